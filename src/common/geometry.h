@@ -1,0 +1,13 @@
+#pragma once
+// Headings and distances. Angles are degrees, 0 pointing right and 90 down the
+// screen, so a growing angle turns clockwise on screen.
+
+// Heading from (x1, y1) to (x2, y2), in (0, 360]: due right is 360, not 0.
+float point_direction(float x1, float y1, float x2, float y2);
+
+// Distance between the points, truncated to whole pixels.
+int point_distance(float x1, float y1, float x2, float y2);
+
+// Sine and cosine of an angle in degrees.
+double dsin(double degrees);
+double dcos(double degrees);

@@ -1,0 +1,439 @@
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace audio {
+
+namespace {
+
+// ---- Decoding ------------------------------------------------------------------------------
+
+// The music lives in the executable, so the decoder reads it through callbacks over the
+// embedded bytes instead of a file.
+struct memory_source {
+    std::span<const unsigned char> bytes;
+    std::size_t pos = 0;
+};
+
+std::size_t read_source(void* ptr, std::size_t size, std::size_t nmemb, void* datasource) {
+    auto* src = static_cast<memory_source*>(datasource);
+    if (size == 0 || nmemb == 0) return 0;
+    const std::size_t items = std::min(nmemb, (src->bytes.size() - src->pos) / size);
+    if (items > 0) std::memcpy(ptr, src->bytes.data() + src->pos, items * size);
+    src->pos += items * size;
+    return items;
+}
+
+int seek_source(void* datasource, ogg_int64_t offset, int whence) {
+    auto* src = static_cast<memory_source*>(datasource);
+    ogg_int64_t base = 0;
+    switch (whence) {
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = static_cast<ogg_int64_t>(src->pos);
+        break;
+    case SEEK_END:
+        base = static_cast<ogg_int64_t>(src->bytes.size());
+        break;
+    default:
+        return -1;
+    }
+    const ogg_int64_t target = base + offset;
+    if (target < 0 || target > static_cast<ogg_int64_t>(src->bytes.size())) return -1;
+    src->pos = static_cast<std::size_t>(target);
+    return 0;
+}
+
+long tell_source(void* datasource) {
+    return static_cast<long>(static_cast<memory_source*>(datasource)->pos);
+}
+
+const ov_callbacks memory_callbacks = {read_source, seek_source, nullptr, tell_source};
+
+// One libvorbisfile decoder over the bytes, cleared when it goes out of scope. It stays put
+// in memory because the decoder keeps a pointer to its source.
+class decoder {
+  public:
+    explicit decoder(std::span<const unsigned char> bytes) : src_{bytes} {
+        open_ = ov_open_callbacks(&src_, &vf_, nullptr, 0, memory_callbacks) == 0;
+    }
+    ~decoder() {
+        if (open_) ov_clear(&vf_);
+    }
+    decoder(const decoder&) = delete;
+    decoder& operator=(const decoder&) = delete;
+
+    bool open() const { return open_; }
+    OggVorbis_File* vf() { return &vf_; }
+
+  private:
+    memory_source src_;
+    OggVorbis_File vf_{};
+    bool open_ = false;
+};
+
+// Ogg's page checksum: CRC-32, polynomial 0x04c11db7, most significant bit first, no
+// reflection, starting from 0, computed with the page's own checksum field read as zeros.
+constexpr std::array<std::uint32_t, 256> ogg_crc_table = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t r = i << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+        table[i] = r;
+    }
+    return table;
+}();
+
+std::uint32_t ogg_crc(std::uint32_t crc, const unsigned char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        crc = (crc << 8) ^ ogg_crc_table[((crc >> 24) ^ p[i]) & 0xff];
+    return crc;
+}
+
+// True when the bytes are an unbroken run of intact Ogg pages whose last page closes the
+// stream. The decoder on its own skips damaged pages and plays a copy cut short as a shorter
+// piece; either way the music would come out wrong, so such bytes count as unreadable.
+bool whole_ogg_pages(std::span<const unsigned char> bytes) {
+    constexpr std::size_t header = 27; // up to and including the segment count
+    std::size_t at = 0;
+    bool end_of_stream = false;
+    while (at < bytes.size()) {
+        const unsigned char* page = bytes.data() + at;
+        const std::size_t left = bytes.size() - at;
+        if (left < header || std::memcmp(page, "OggS", 4) != 0) return false;
+        const std::size_t segments = page[26];
+        if (left < header + segments) return false;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            body += page[header + i];
+        const std::size_t size = header + segments + body;
+        if (left < size) return false;
+
+        const unsigned char zeros[4] = {0, 0, 0, 0};
+        std::uint32_t crc = ogg_crc(0, page, 22);
+        crc = ogg_crc(crc, zeros, 4);
+        crc = ogg_crc(crc, page + 26, size - 26);
+        const std::uint32_t stored = std::uint32_t{page[22]} | std::uint32_t{page[23]} << 8 |
+                                     std::uint32_t{page[24]} << 16 | std::uint32_t{page[25]} << 24;
+        if (crc != stored) return false;
+
+        end_of_stream = (page[5] & 0x04) != 0;
+        at += size;
+    }
+    return end_of_stream;
+}
+
+struct layout {
+    int channels = 0;
+    int rate = 0;
+    std::size_t frames = 0;
+};
+
+// What the whole stream holds. A chained stream is accepted only when every link has the
+// same channels and rate, since the result is one plain run of samples.
+std::optional<layout> describe(OggVorbis_File* vf) {
+    const vorbis_info* first = ov_info(vf, 0);
+    if (first == nullptr || first->channels < 1 || first->rate < 1 || first->rate > INT_MAX)
+        return std::nullopt;
+    for (long link = 1; link < ov_streams(vf); ++link) {
+        const vorbis_info* vi = ov_info(vf, static_cast<int>(link));
+        if (vi == nullptr || vi->channels != first->channels || vi->rate != first->rate)
+            return std::nullopt;
+    }
+    const ogg_int64_t total = ov_pcm_total(vf, -1);
+    if (total <= 0) return std::nullopt; // unreadable length, or nothing to play
+    return layout{first->channels, static_cast<int>(first->rate), static_cast<std::size_t>(total)};
+}
+
+// Signed 16-bit in the machine's own order, so that the samples are right as int16_t.
+constexpr int host_big_endian = std::endian::native == std::endian::big ? 1 : 0;
+
+// Decodes up to `max_frames` frames into `out`. Returns how many it got (fewer only at the
+// end of the stream), or nothing when the data is damaged.
+std::optional<std::size_t> read_frames(OggVorbis_File* vf, int channels, std::int16_t* out,
+                                       std::size_t max_frames) {
+    const std::size_t frame_bytes = static_cast<std::size_t>(channels) * sizeof(std::int16_t);
+    // ov_read hands out at most one packet per call, so a cap on the request costs nothing.
+    const std::size_t cap = (std::size_t{1} << 20) / frame_bytes * frame_bytes;
+    std::size_t got = 0;
+    while (got < max_frames) {
+        const std::size_t want = std::min((max_frames - got) * frame_bytes, cap);
+        int link = 0;
+        const long n = ov_read(vf, reinterpret_cast<char*>(out + got * channels),
+                               static_cast<int>(want), host_big_endian, 2, 1, &link);
+        if (n == 0) break;
+        // OV_HOLE, OV_EBADLINK, OV_EINVAL: a gap or damage in the data. The music is ours and
+        // should be whole; a damaged copy is treated as unreadable rather than played with
+        // a skip in it.
+        if (n < 0 || static_cast<std::size_t>(n) % frame_bytes != 0) return std::nullopt;
+        got += static_cast<std::size_t>(n) / frame_bytes;
+    }
+    return got;
+}
+
+// The second half of a split decode: a decoder of its own, seeked to `from`, decoding to the
+// end into `out`, which has room for exactly the frames that remain.
+bool decode_tail(std::span<const unsigned char> bytes, const layout& expected, std::size_t from,
+                 std::int16_t* out) {
+    decoder dec(bytes);
+    if (!dec.open()) return false;
+    const auto lay = describe(dec.vf());
+    if (!lay || lay->channels != expected.channels || lay->frames != expected.frames) return false;
+    if (from > 0 && ov_pcm_seek(dec.vf(), static_cast<ogg_int64_t>(from)) != 0) return false;
+    if (ov_pcm_tell(dec.vf()) != static_cast<ogg_int64_t>(from)) return false;
+    const std::size_t remaining = expected.frames - from;
+    const auto got = read_frames(dec.vf(), lay->channels, out, remaining);
+    if (!got || *got != remaining) return false;
+    // The stream must end where its length says, or the halves would not join up to what a
+    // single decoder produces.
+    std::vector<std::int16_t> probe(static_cast<std::size_t>(lay->channels));
+    const auto extra = read_frames(dec.vf(), lay->channels, probe.data(), 1);
+    return extra && *extra == 0;
+}
+
+// ---- Playback ------------------------------------------------------------------------------
+
+struct playback {
+    std::shared_ptr<const pcm> music;
+    std::size_t pos = 0;
+};
+
+std::mutex control; // play_looping and stop
+SDL_AudioDeviceID device = 0;
+std::unique_ptr<playback> playing;
+bool own_subsystem = false;
+std::atomic<std::uint64_t> played{0};
+
+// Runs on SDL's audio thread whenever the device wants more sound.
+void SDLCALL feed(void* userdata, Uint8* stream, int len) {
+    auto* pb = static_cast<playback*>(userdata);
+    std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
+                                static_cast<std::size_t>(len) / sizeof(std::int16_t));
+    pb->pos = fill_looping(*pb->music, pb->pos, out);
+    played.fetch_add(out.size() / static_cast<std::size_t>(pb->music->channels),
+                     std::memory_order_relaxed);
+}
+
+void report_no_device(const char* why) {
+    std::fprintf(stderr, "voltrane: no audio device (%s); playing without sound\n", why);
+}
+
+void stop_locked() {
+    if (device != 0) {
+        SDL_CloseAudioDevice(device); // waits for a running callback to return
+        device = 0;
+    }
+    playing.reset();
+    if (own_subsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        own_subsystem = false;
+    }
+    played.store(0, std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool decode_ogg(std::span<const unsigned char> bytes, pcm& out) {
+    out = pcm{};
+    if (!whole_ogg_pages(bytes)) return false;
+    try {
+        decoder dec(bytes);
+        if (!dec.open()) return false;
+        const auto lay = describe(dec.vf());
+        if (!lay) return false;
+
+        pcm result;
+        result.channels = lay->channels;
+        result.rate = lay->rate;
+        // The stated length saves the vector from regrowing through 28 MB; a stream that
+        // lies about it still decodes, just with more copying.
+        try {
+            result.samples.reserve(lay->frames * static_cast<std::size_t>(lay->channels));
+        } catch (const std::exception&) {
+        }
+        std::vector<std::int16_t> chunk(4096 * static_cast<std::size_t>(lay->channels));
+        for (;;) {
+            const auto got = read_frames(dec.vf(), lay->channels, chunk.data(), 4096);
+            if (!got) return false;
+            if (*got == 0) break;
+            result.samples.insert(
+                result.samples.end(), chunk.begin(),
+                chunk.begin() +
+                    static_cast<std::ptrdiff_t>(*got * static_cast<std::size_t>(lay->channels)));
+        }
+        // A stream that does not deliver the length it states has lost data on the way.
+        if (result.frames() != lay->frames) return false;
+        out = std::move(result);
+        return true;
+    } catch (const std::exception&) { // out of memory on absurd stream lengths
+        out = pcm{};
+        return false;
+    }
+}
+
+bool decode_ogg_split(std::span<const unsigned char> bytes, pcm& out) {
+    out = pcm{};
+    if (!whole_ogg_pages(bytes)) return false;
+    try {
+        decoder head(bytes);
+        if (!head.open()) return false;
+        const auto lay = describe(head.vf());
+        if (!lay) return false;
+        const auto ch = static_cast<std::size_t>(lay->channels);
+
+        // One buffer for the whole piece; each thread writes its half in place.
+        pcm result;
+        result.channels = lay->channels;
+        result.rate = lay->rate;
+        result.samples.resize(lay->frames * ch);
+        const std::size_t half = lay->frames / 2;
+
+        bool tail_ok = false;
+        auto decode_second_half = [&]() noexcept {
+            try {
+                tail_ok = decode_tail(bytes, *lay, half, result.samples.data() + half * ch);
+            } catch (const std::exception&) {
+                tail_ok = false;
+            }
+        };
+        std::thread tail;
+        try {
+            tail = std::thread(decode_second_half);
+        } catch (const std::system_error&) {
+            // No thread to spare: the halves are decoded one after the other instead.
+        }
+        const auto got = read_frames(head.vf(), lay->channels, result.samples.data(), half);
+        if (tail.joinable())
+            tail.join();
+        else
+            decode_second_half();
+
+        if (!got || *got != half || !tail_ok) return false;
+        out = std::move(result);
+        return true;
+    } catch (const std::exception&) { // out of memory on absurd stream lengths
+        out = pcm{};
+        return false;
+    }
+}
+
+struct pending_decode::impl {
+    std::thread worker;
+    std::shared_ptr<const pcm> result;
+};
+
+pending_decode::pending_decode(std::span<const unsigned char> bytes)
+    : p_(std::make_unique<impl>()) {
+    auto run = [bytes, p = p_.get()] {
+        try {
+            auto music = std::make_shared<pcm>();
+            if (decode_ogg_split(bytes, *music)) p->result = std::move(music);
+        } catch (const std::exception&) {
+            p->result = nullptr;
+        }
+    };
+    try {
+        p_->worker = std::thread(run);
+    } catch (const std::system_error&) {
+        run(); // no thread to spare: decode now, the result is the same
+    }
+}
+
+pending_decode::~pending_decode() {
+    if (p_->worker.joinable()) p_->worker.join();
+}
+
+std::shared_ptr<const pcm> pending_decode::get() {
+    if (p_->worker.joinable()) p_->worker.join();
+    return p_->result;
+}
+
+std::size_t fill_looping(const pcm& music, std::size_t pos, std::span<std::int16_t> out) {
+    const std::size_t total = music.frames();
+    if (total == 0) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        return 0;
+    }
+    const auto ch = static_cast<std::size_t>(music.channels);
+    pos %= total;
+    std::size_t frames = out.size() / ch;
+    std::int16_t* dst = out.data();
+    while (frames > 0) {
+        const std::size_t n = std::min(frames, total - pos);
+        std::copy_n(music.samples.data() + pos * ch, n * ch, dst);
+        dst += n * ch;
+        frames -= n;
+        pos += n;
+        if (pos == total) pos = 0; // the end joins the start with no gap and no repeat
+    }
+    std::fill(dst, out.data() + out.size(), std::int16_t{0}); // a partial frame, if any
+    return pos;
+}
+
+bool play_looping(std::shared_ptr<const pcm> music) {
+    std::lock_guard lock(control);
+    stop_locked();
+    if (!music || music->frames() == 0 || music->channels > 255 || music->rate <= 0) {
+        std::fprintf(stderr, "voltrane: no music to play; playing without sound\n");
+        return false;
+    }
+
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            report_no_device(SDL_GetError());
+            return false;
+        }
+        own_subsystem = true;
+    }
+
+    auto pb = std::make_unique<playback>();
+    pb->music = std::move(music);
+    SDL_AudioSpec want{};
+    want.freq = pb->music->rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(pb->music->channels);
+    want.samples = 2048;
+    want.callback = feed;
+    want.userdata = pb.get();
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to whatever the hardware takes, so the callback always
+    // sees the music's own format.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        report_no_device(SDL_GetError());
+        stop_locked();
+        return false;
+    }
+    playing = std::move(pb);
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void stop() {
+    std::lock_guard lock(control);
+    stop_locked();
+}
+
+std::uint64_t frames_played() {
+    return played.load(std::memory_order_relaxed);
+}
+
+} // namespace audio

@@ -1,0 +1,243 @@
+#include "platform/display.h"
+
+#include "platform/sdl_internal.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <png.h>
+#include <thread>
+
+namespace display {
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+struct state {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr; // headless target
+    bool video_initialised_here = false;
+    bool pacing = false;
+    bool vsync = false;
+    // Timer pacing: presents happen at base + n * 1000/60 ms.
+    steady::time_point base;
+    std::int64_t frame = 0;
+    unsigned generation = 0;
+};
+state s;
+
+// One frame is 1000/60 ms = 50'000'000 / 3 ns; computing deadlines from a frame
+// count keeps the average period exact instead of accumulating rounding.
+steady::time_point deadline_of(std::int64_t n) {
+    return s.base + std::chrono::nanoseconds(n * 50'000'000 / 3);
+}
+
+// Sleeps until `t`, busy-waiting at most the last millisecond.
+void sleep_until(steady::time_point t) {
+    const auto spin = std::chrono::milliseconds(1);
+    auto now = steady::now();
+    if (t - now > spin) std::this_thread::sleep_until(t - spin);
+    while (steady::now() < t) {
+    }
+}
+
+bool fail(std::string& error, const std::string& why) {
+    error = why;
+    close();
+    return false;
+}
+
+// Times a few presents with vsync on: three in a row of 16 +/- 1 ms mean a 60 Hz
+// display, which then paces the game by itself. Anything else (no vsync, 120 Hz,
+// 144 Hz, a compositor that ignores the request) is paced by the timer instead.
+bool measure_60hz() {
+    const auto start = steady::now();
+    int in_row = 0;
+    int off_row = 0;
+    auto last = start;
+    for (int i = 0; i < 60 && steady::now() - start < std::chrono::seconds(1); ++i) {
+        SDL_RenderClear(s.renderer);
+        SDL_RenderPresent(s.renderer);
+        auto now = steady::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+        if (i == 0) continue; // the first present also waits for the window to map
+        if (ms >= 15.0 && ms <= 17.0) {
+            off_row = 0;
+            if (++in_row == 3) return true;
+        } else {
+            in_row = 0;
+            if (++off_row == 4) return false;
+        }
+    }
+    return false;
+}
+
+bool open_window(std::string& error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+        s.video_initialised_here = true;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    // Without a display SDL quietly picks an invisible driver; a game nobody can
+    // see is worse than a clear message, unless someone asked for it on purpose.
+    if ((!asked || !*asked) && (name == "offscreen" || name == "dummy"))
+        return fail(error, "cannot open a display: no X11 or Wayland display found (is DISPLAY "
+                           "or WAYLAND_DISPLAY set?)");
+
+    s.window = SDL_CreateWindow("VOLTRANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!s.window) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+
+    // A true 800 x 600 mode at 60 Hz where the screen has one; otherwise the
+    // desktop's own mode with the picture scaled up and letterboxed.
+    bool exclusive = false;
+    const int index = SDL_GetWindowDisplayIndex(s.window);
+    SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
+    SDL_DisplayMode got{};
+    if (index >= 0 && SDL_GetClosestDisplayMode(index, &want, &got) && got.w == width &&
+        got.h == height && got.refresh_rate == 60 && SDL_SetWindowDisplayMode(s.window, &got) == 0)
+        exclusive = SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN) == 0;
+    if (!exclusive) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(s.window);
+
+    s.renderer =
+        SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s.renderer) {
+        // The software renderer is several times faster on X11 when SDL does not
+        // try to push its frames through an accelerated path.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!s.renderer) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+    SDL_RenderSetLogicalSize(s.renderer, width, height);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_WarpMouseInWindow(s.window, width / 2, height / 2);
+    return true;
+}
+
+} // namespace
+
+namespace internal {
+SDL_Renderer* renderer() {
+    return s.renderer;
+}
+unsigned generation() {
+    return s.generation;
+}
+} // namespace internal
+
+bool open(const options& opt, std::string& error) {
+    close();
+    if (opt.headless) {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+                return fail(error, std::string("cannot start SDL video: ") + SDL_GetError());
+            s.video_initialised_here = true;
+        }
+        s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        if (!s.surface) return fail(error, SDL_GetError());
+        s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+        if (!s.renderer) return fail(error, SDL_GetError());
+    } else if (!open_window(error)) {
+        return false;
+    }
+    ++s.generation;
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    draw::internal::apply_defaults();
+
+    s.pacing = opt.pacing && !opt.headless;
+    s.vsync = false;
+    if (s.pacing) {
+        s.vsync = measure_60hz();
+        if (!s.vsync) SDL_RenderSetVSync(s.renderer, 0);
+    }
+    s.base = steady::now();
+    s.frame = 0;
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    draw::internal::apply_defaults();
+    return true;
+}
+
+void close() {
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.surface) SDL_FreeSurface(s.surface);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.renderer = nullptr;
+    s.surface = nullptr;
+    s.window = nullptr;
+    if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.video_initialised_here = false;
+}
+
+bool is_open() {
+    return s.renderer != nullptr;
+}
+
+const char* pacing_mode() {
+    if (!s.pacing) return "none";
+    return s.vsync ? "vsync" : "timer";
+}
+
+void present() {
+    if (!s.renderer) return;
+    if (s.pacing && !s.vsync) {
+        const auto deadline = deadline_of(s.frame + 1);
+        if (steady::now() < deadline) {
+            sleep_until(deadline);
+            ++s.frame;
+        } else {
+            // Late: start counting afresh from now rather than rushing the next
+            // frames to make up for the lost time.
+            s.base = steady::now();
+            s.frame = 0;
+        }
+    }
+    SDL_RenderPresent(s.renderer);
+}
+
+std::vector<std::uint32_t> read_pixels() {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
+    if (!s.renderer) return px;
+    SDL_RenderFlush(s.renderer);
+    SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, px.data(), width * 4);
+    for (auto& p : px)
+        p &= 0xffffffu;
+    return px;
+}
+
+std::uint32_t read_pixel(int x, int y) {
+    if (!s.renderer || x < 0 || y < 0 || x >= width || y >= height) return 0;
+    std::uint32_t p = 0;
+    SDL_Rect r{x, y, 1, 1};
+    SDL_RenderFlush(s.renderer);
+    SDL_RenderReadPixels(s.renderer, &r, SDL_PIXELFORMAT_RGB888, &p, 4);
+    return p & 0xffffffu;
+}
+
+bool save_png(const std::string& path, std::string& error) {
+    const auto px = read_pixels();
+    std::vector<unsigned char> rgb(px.size() * 3);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        rgb[i * 3 + 0] = static_cast<unsigned char>(px[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<unsigned char>(px[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<unsigned char>(px[i]);
+    }
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = width;
+    img.height = height;
+    img.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
+        error = img.message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace display

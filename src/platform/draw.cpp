@@ -1,0 +1,255 @@
+#include "platform/draw.h"
+
+#include "platform/display.h"
+#include "platform/sdl_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace draw {
+namespace {
+
+struct drawing_state {
+    int r = 255, g = 255, b = 255;
+    float a = 1.0f;
+    float rotation = 0.0f;
+    float origin_x = 0.0f, origin_y = 0.0f;
+    int clear_r = 0, clear_g = 0, clear_b = 0;
+    font current;
+};
+drawing_state st;
+
+SDL_Renderer* ren() {
+    return display::internal::renderer();
+}
+
+int clamp_byte(int v) {
+    return std::clamp(v, 0, 255);
+}
+
+// The alpha as the renderer takes it: cut down to a whole step out of 255.
+Uint8 alpha_byte() {
+    return static_cast<Uint8>(std::floor(st.a * 255.0f));
+}
+
+SDL_Color vertex_color() {
+    return SDL_Color{static_cast<Uint8>(st.r), static_cast<Uint8>(st.g), static_cast<Uint8>(st.b),
+                     alpha_byte()};
+}
+
+// Rotation (and the fixed unit scale) applied to a local offset.
+struct turn {
+    double c = 1, s = 0;
+    explicit turn(float degrees) {
+        if (degrees != 0.0f) {
+            const double rad = static_cast<double>(degrees) * std::numbers::pi / 180.0;
+            c = std::cos(rad);
+            s = std::sin(rad);
+        }
+    }
+    SDL_FPoint at(double bx, double by, double u, double v) const {
+        return SDL_FPoint{static_cast<float>(bx + u * c - v * s + st.origin_x),
+                          static_cast<float>(by + u * s + v * c + st.origin_y)};
+    }
+};
+
+// Fills the convex outline as a fan from its first corner.
+void fill_fan(const std::vector<SDL_FPoint>& corners) {
+    if (corners.size() < 3 || !ren()) return;
+    std::vector<SDL_Vertex> v(corners.size());
+    const SDL_Color c = vertex_color();
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        v[i] = SDL_Vertex{corners[i], c, {0, 0}};
+    std::vector<int> idx;
+    idx.reserve((corners.size() - 2) * 3);
+    for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) {
+        idx.push_back(0);
+        idx.push_back(i);
+        idx.push_back(i + 1);
+    }
+    SDL_RenderGeometry(ren(), nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+}
+
+void set_draw_color() {
+    SDL_SetRenderDrawColor(ren(), static_cast<Uint8>(st.r), static_cast<Uint8>(st.g),
+                           static_cast<Uint8>(st.b), alpha_byte());
+}
+
+void copy_tinted(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+                 const SDL_FPoint* centre) {
+    SDL_SetTextureColorMod(tex, static_cast<Uint8>(st.r), static_cast<Uint8>(st.g),
+                           static_cast<Uint8>(st.b));
+    SDL_SetTextureAlphaMod(tex, alpha_byte());
+    SDL_RenderCopyExF(ren(), tex, src, &dst, angle, centre, SDL_FLIP_NONE);
+}
+
+} // namespace
+
+namespace internal {
+void apply_defaults() {
+    reset_state();
+}
+} // namespace internal
+
+void reset_state() {
+    const font keep = st.current;
+    st = drawing_state{};
+    st.current = keep;
+}
+
+void set_color(int r, int g, int b) {
+    st.r = clamp_byte(r);
+    st.g = clamp_byte(g);
+    st.b = clamp_byte(b);
+}
+void set_alpha(float a) {
+    st.a = std::clamp(a, 0.0f, 1.0f);
+}
+void set_rotation(float degrees) {
+    st.rotation = degrees;
+}
+void set_origin(float x, float y) {
+    st.origin_x = x;
+    st.origin_y = y;
+}
+void set_font(const font& f) {
+    st.current = f;
+}
+void set_clear_color(int r, int g, int b) {
+    st.clear_r = clamp_byte(r);
+    st.clear_g = clamp_byte(g);
+    st.clear_b = clamp_byte(b);
+}
+
+rgb color() {
+    return {st.r, st.g, st.b};
+}
+float alpha() {
+    return st.a;
+}
+float rotation() {
+    return st.rotation;
+}
+float origin_x() {
+    return st.origin_x;
+}
+float origin_y() {
+    return st.origin_y;
+}
+const font& current_font() {
+    return st.current;
+}
+
+void clear() {
+    if (!ren()) return;
+    SDL_SetRenderDrawColor(ren(), static_cast<Uint8>(st.clear_r), static_cast<Uint8>(st.clear_g),
+                           static_cast<Uint8>(st.clear_b), 255);
+    SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_NONE);
+    SDL_RenderClear(ren());
+    SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_BLEND);
+}
+
+void point(float x, float y) {
+    if (!ren()) return;
+    set_draw_color();
+    SDL_RenderDrawPointF(ren(), std::floor(x + st.origin_x), std::floor(y + st.origin_y));
+}
+
+void line(float x1, float y1, float x2, float y2) {
+    if (!ren()) return;
+    const turn m(st.rotation);
+    const SDL_FPoint a = m.at(x1, y1, 0, 0);
+    const SDL_FPoint b = m.at(x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
+    // Stepped here rather than left to the renderer so that every pixel, the end
+    // one included, is drawn exactly once, and a zero-length line still shows.
+    int x = static_cast<int>(std::floor(a.x)), y = static_cast<int>(std::floor(a.y));
+    const int ex = static_cast<int>(std::floor(b.x)), ey = static_cast<int>(std::floor(b.y));
+    const int dx = std::abs(ex - x), dy = -std::abs(ey - y);
+    const int sx = x < ex ? 1 : -1, sy = y < ey ? 1 : -1;
+    int err = dx + dy;
+    std::vector<SDL_FPoint> pts;
+    pts.reserve(static_cast<std::size_t>(std::max(dx, -dy)) + 1);
+    for (;;) {
+        pts.push_back({static_cast<float>(x), static_cast<float>(y)});
+        if (x == ex && y == ey) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    set_draw_color();
+    SDL_RenderDrawPointsF(ren(), pts.data(), static_cast<int>(pts.size()));
+}
+
+void rect(float x, float y, float w, float h) {
+    const turn m(st.rotation);
+    fill_fan({m.at(x, y, 0, 0), m.at(x, y, w, 0), m.at(x, y, w, h), m.at(x, y, 0, h)});
+}
+
+void ellipse(float x, float y, float w, float h) {
+    const double rx = w / 2.0, ry = h / 2.0;
+    const int n = std::max(12, static_cast<int>(std::floor(std::fabs(rx) + std::fabs(ry))));
+    const turn m(st.rotation);
+    std::vector<SDL_FPoint> corners(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double t = 2.0 * std::numbers::pi * i / n;
+        corners[static_cast<std::size_t>(i)] =
+            m.at(x, y, rx + rx * std::cos(t), ry + ry * std::sin(t));
+    }
+    fill_fan(corners);
+}
+
+void polygon(std::span<const float> xy) {
+    if (xy.size() < 6 || xy.size() % 2 != 0) return;
+    const turn m(st.rotation);
+    std::vector<SDL_FPoint> corners(xy.size() / 2);
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        corners[i] = m.at(0, 0, xy[2 * i], xy[2 * i + 1]);
+    fill_fan(corners);
+}
+
+void image(const ::image& img, float x, float y) {
+    if (!ren() || !img.data || !img.data->texture.texture) return;
+    const float hw = img.width / 2.0f, hh = img.height / 2.0f;
+    const SDL_FRect dst{x + st.origin_x - hw, y + st.origin_y - hh, static_cast<float>(img.width),
+                        static_cast<float>(img.height)};
+    const SDL_FPoint centre{hw, hh};
+    copy_tinted(img.data->texture.texture, nullptr, dst, st.rotation, &centre);
+}
+
+void text(std::string_view s, float x, float y) {
+    const font_data* f = st.current.data.get();
+    if (!ren() || !f || !f->atlas.texture) return;
+    long pen = 0;
+    const float top = y + st.origin_y + static_cast<float>(f->ascender);
+    for (unsigned char ch : s) {
+        if (ch >= 128 || !f->glyphs[ch].present) continue;
+        const glyph_box& g = f->glyphs[ch];
+        if (g.src.w > 0 && g.src.h > 0) {
+            const SDL_FRect dst{x + st.origin_x + static_cast<float>((pen >> 6) + g.left),
+                                top - static_cast<float>(g.top), static_cast<float>(g.src.w),
+                                static_cast<float>(g.src.h)};
+            copy_tinted(f->atlas.texture, &g.src, dst, 0.0, nullptr);
+        }
+        pen += g.advance;
+    }
+}
+
+int text_width(std::string_view s) {
+    const font_data* f = st.current.data.get();
+    if (!f) return 0;
+    long pen = 0;
+    for (unsigned char ch : s)
+        if (ch < 128 && f->glyphs[ch].present) pen += f->glyphs[ch].advance;
+    return static_cast<int>(pen >> 6);
+}
+
+} // namespace draw

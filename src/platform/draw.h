@@ -1,0 +1,63 @@
+#pragma once
+// The drawing layer: one global drawing state, kept from call to call and from
+// frame to frame, and the operations that draw with it.
+#include <memory>
+#include <span>
+#include <string_view>
+
+struct image_data;
+struct font_data;
+
+// A loaded picture. Its handle is its centre.
+struct image {
+    std::shared_ptr<image_data> data;
+    int width = 0;
+    int height = 0;
+};
+
+// A TrueType face rasterised at one pixel size.
+struct font {
+    std::shared_ptr<font_data> data;
+    int size = 0;
+};
+
+// Decodes an embedded PNG (8-bit RGB or RGBA); black pixels become transparent.
+// Needs an open display. Empty image on failure.
+image load_image(std::span<const unsigned char> png_bytes);
+// Rasterises a TrueType face at `pixel_size`, anti-aliased. Needs an open display.
+font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size);
+
+namespace draw {
+
+// Back to the state the display opens with.
+void reset_state();
+
+void set_color(int r, int g, int b);
+void set_alpha(float a);
+void set_rotation(float degrees);
+void set_origin(float x, float y);
+void set_font(const font& f);
+void set_clear_color(int r, int g, int b);
+
+struct rgb {
+    int r, g, b;
+};
+rgb color();
+float alpha();
+float rotation();
+float origin_x();
+float origin_y();
+const font& current_font();
+
+void clear();
+void point(float x, float y);
+void line(float x1, float y1, float x2, float y2);
+void rect(float x, float y, float w, float h);
+void ellipse(float x, float y, float w, float h);
+// Flat list x1, y1, x2, y2, ...; fewer than 6 numbers or an odd count draws nothing.
+void polygon(std::span<const float> xy);
+void image(const ::image& img, float x, float y);
+void text(std::string_view s, float x, float y);
+int text_width(std::string_view s);
+
+} // namespace draw

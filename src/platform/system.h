@@ -1,0 +1,17 @@
+#pragma once
+// Clock, random numbers and score-file access: the small services the game
+// takes from its platform.
+#include <cstdint>
+#include <string>
+
+namespace clock_ms {
+// Milliseconds of wall-clock time since the epoch (different on every run).
+std::uint64_t now();
+} // namespace clock_ms
+
+namespace rng {
+// Seeds the game's one random generator.
+void seed(std::uint64_t s);
+// A uniform whole number from the inclusive range, the bounds in either order.
+int range(int a, int b);
+} // namespace rng

@@ -1,0 +1,107 @@
+#include "objects/bullet.h"
+#include "objects/chunk.h"
+#include "objects/glyph.h"
+#include "objects/particle.h"
+#include "platform/display.h"
+#include "platform/draw.h"
+#include "platform/keys.h"
+#include "shell/shell.h"
+#include "shell/state.h"
+#include "ships/player.h"
+
+namespace shell {
+
+void start_game() {
+    game::mode = 1;
+    chunk_list.clear(); // the title screen's debris goes
+    // The first game of a run uses the ships made at start-up; later games
+    // find the arena emptied by game_reset and get a new set.
+    if (player_list.empty()) create_ships_and_glyphs();
+}
+
+void game_reset() {
+    particle_list.clear();
+    player_list.clear();
+    bullet_list.clear();
+    glyph_list.clear();
+    chunk_list.clear();
+    game::viewx = 0;
+    game::viewy = 0;
+    game::kills = 0;
+    game::points = 0;
+    keys::flush();
+    draw::set_origin(0, 0);
+}
+
+frame_result title_frame() {
+    draw::clear();
+    if (keys::down(key::escape)) return frame_result::exit;
+    if (keys::down(key::up) || keys::down(key::down)) {
+        game::selection = game::selection == 0 ? 1.0f : 0.0f;
+        keys::flush(); // one toggle per press, and nothing else counts this frame
+    }
+    if (keys::down(key::space) || keys::down(key::z)) {
+        if (game::selection == 0)
+            start_game();
+        else if (game::selection == 1)
+            return frame_result::exit;
+    }
+    // Next: spawn one falling debris chunk, run the chunk pass, and draw the
+    // title screen (which turns the prism by one degree).
+    display::present();
+    return frame_result::go_on;
+}
+
+void play_frame() {
+    draw::clear();
+    if (keys::down(key::escape)) {
+        game::mode = 0;
+        game_reset(); // the frame still runs to its end, over empty lists
+    }
+    // Next: arena grid and border; then the passes in drawing order, each
+    // calling update on every object of its list: particles, ships, bullets,
+    // glyphs, chunks; then the radar (which sets the drawing origin from the
+    // view) and the score and kill counts.
+    display::present();
+}
+
+namespace {
+// The loop tests Escape once before the first title frame and again each time a
+// play loop has ended; the title loop passes straight on to play without it.
+bool escape_test_due = true;
+int frames_since_collect = 0;
+} // namespace
+
+frame_result step() {
+    if (escape_test_due) {
+        escape_test_due = false;
+        if (keys::down(key::escape)) return frame_result::exit;
+    }
+    if (game::mode == 0) return title_frame();
+    play_frame();
+    if (game::mode != 1) escape_test_due = true;
+    // Between frames nothing but the lists holds game objects: the moment to
+    // free removed ones that only refer to each other.
+    if (++frames_since_collect == 60) {
+        frames_since_collect = 0;
+        objects::collect();
+    }
+    return frame_result::go_on;
+}
+
+void restart_loop() {
+    escape_test_due = true;
+    frames_since_collect = 0;
+}
+
+int main_loop() {
+    try {
+        while (step() == frame_result::go_on) {
+        }
+        return 0;
+    } catch (const keys::window_closed&) {
+        return 0; // closing the window ends the game at once, nothing saved
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,128 @@
+#include "objects/bullet.h"
+#include "objects/chunk.h"
+#include "objects/glyph.h"
+#include "objects/particle.h"
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/display.h"
+#include "platform/draw.h"
+#include "platform/keys.h"
+#include "platform/system.h"
+#include "shell/shell.h"
+#include "shell/state.h"
+#include "ships/player.h"
+
+#include <SDL.h>
+
+namespace shell {
+namespace {
+bool sdl_started = false;
+} // namespace
+
+void create_ships_and_glyphs() {
+    player::create(640, 640, 90, 6, 1);
+    for (int i = 0; i < 19; ++i) {
+        const int x = rng::range(1, 2400);
+        const int y = rng::range(1, 2400);
+        player::create(static_cast<float>(x), static_cast<float>(y), 0, 6, 0);
+        const int gx = rng::range(1, 2400);
+        const int gy = rng::range(1, 2400);
+        glyph::create(gx, gy);
+    }
+}
+
+bool startup(const startup_options& opt, std::string& error) {
+    // The embedded files, known by name.
+    asset_store::register_embedded();
+
+    // Decoding the music is the longest step of start-up: it runs on both cores
+    // in the background while the display opens, and is collected where the
+    // music is loaded.
+    std::optional<audio::pending_decode> music;
+    if (opt.music) music.emplace(asset_store::open("incbin::Music.ogg"));
+
+    // The object lists (player_list, particle_list, bullet_list, glyph_list,
+    // chunk_list) exist empty from the start; empty them in case a previous
+    // run in this process left something behind.
+    player_list.clear();
+    particle_list.clear();
+    bullet_list.clear();
+    glyph_list.clear();
+    chunk_list.clear();
+
+    if (!sdl_started) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot start SDL: ") + SDL_GetError();
+            return false;
+        }
+        sdl_started = true;
+    }
+
+    // Opening the display hides the pointer and resets the drawing state:
+    // clear colour black, colour white, alpha 1, origin (0, 0), rotation 0.
+    display::options dopt;
+    dopt.headless = opt.headless;
+    dopt.pacing = !opt.headless;
+    if (!display::open(dopt, error)) return false;
+
+    game::score_table.fill(0);
+    game::mode = 0;
+    game::viewx = game::viewy = 0;
+    game::points = game::kills = 0;
+
+    // Alpha blending is set by the display for the whole run, and every image
+    // is drawn about its centre.
+    game::arrow = load_image(asset_store::open("incbin::arrow.png"));
+    game::song = music ? music->get() : nullptr;
+    game::grid_image = load_image(asset_store::open("incbin::grid_point.png"));
+    game::ship_image = load_image(asset_store::open("incbin::ship_image.png"));
+    game::title_font = load_font(asset_store::open("incbin::1900805.ttf"), 32);
+    game::font2 = load_font(asset_store::open("incbin::arial.ttf"), 14);
+    if (!game::arrow.data || !game::grid_image.data || !game::ship_image.data ||
+        !game::title_font.data || !game::font2.data || (opt.music && !game::song)) {
+        error = "the game's embedded assets could not be decoded";
+        shutdown();
+        return false;
+    }
+    draw::set_font(game::title_font);
+
+    rng::seed(opt.clock ? *opt.clock : clock_ms::now());
+
+    for (int i = 0; i < 20; ++i)
+        game::score_table[static_cast<std::size_t>(i)] = 0;
+
+    create_ships_and_glyphs();
+
+    // The high-score table is read from the score file here once it exists.
+
+    game::turn_angle = 0;
+    game::selection = 0;
+
+    if (game::song) audio::play_looping(game::song);
+    keys::reset();
+    restart_loop();
+    return true;
+}
+
+void shutdown() {
+    player_list.clear();
+    particle_list.clear();
+    bullet_list.clear();
+    glyph_list.clear();
+    chunk_list.clear();
+    objects::collect();
+    audio::stop();
+    game::song.reset();
+    game::arrow = {};
+    game::grid_image = {};
+    game::ship_image = {};
+    draw::set_font({});
+    game::title_font = {};
+    game::font2 = {};
+    display::close();
+    if (sdl_started) SDL_Quit();
+    sdl_started = false;
+}
+
+} // namespace shell

@@ -1,0 +1,31 @@
+#pragma once
+// The game state that several parts of the game share, created at start-up and
+// kept until the game exits.
+#include "platform/audio.h"
+#include "platform/draw.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace game {
+
+extern std::int32_t mode; // 0 title screen, 1 play
+extern float viewx;       // arena point shown at the screen's top-left corner
+extern float viewy;
+extern std::int32_t points; // score of the game in progress
+extern std::int32_t kills;  // ships shot down by the player in the game in progress
+extern std::array<std::int32_t, 21> score_table; // best first
+
+extern image arrow;
+extern image grid_image;
+extern image ship_image;
+extern std::shared_ptr<const audio::pcm> song;
+extern font title_font;
+extern font font2;
+
+// Kept by the main program from frame to frame and from game to game.
+extern float turn_angle; // the title screen's prism, degrees
+extern float selection;  // highlighted menu item: 0 START, 1 QUIT
+
+} // namespace game

@@ -1,0 +1,90 @@
+#include "common/geometry.h"
+#include "common/hsv.h"
+#include "platform/draw.h"
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct direction_case {
+    float x1, y1, x2, y2, heading;
+};
+
+TEST(Geometry, PointDirectionCoversTheCompassInZeroToThreeSixty) {
+    const direction_case cases[] = {
+        {0, 0, 10, 0, 360},                          // due right is 360, never 0
+        {0, 0, 0, 10, 90},                           // down the screen
+        {0, 0, -10, 0, 180},                         // left
+        {0, 0, 0, -10, 270},                         // up
+        {0, 0, 10, 10, 45},       {5, 5, 5, 5, 180}, // equal points
+        {100, 100, 90, 110, 135},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(point_direction(c.x1, c.y1, c.x2, c.y2), c.heading)
+            << "from (" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", " << c.y2 << ")";
+}
+
+TEST(Geometry, PointDistanceTruncatesToWholePixels) {
+    struct {
+        float x1, y1, x2, y2;
+        int d;
+    } cases[] = {
+        {0, 0, 3, 4, 5}, {0, 0, 15.9f, 0, 15}, {0, 0, 16, 0, 16},
+        {0, 0, 1, 1, 1}, {0, 0, 0, 0, 0},      {-3, -4, 0, 0, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(point_distance(c.x1, c.y1, c.x2, c.y2), c.d);
+}
+
+TEST(Geometry, SteppingAlongAHeadingMovesClockwiseOnScreen) {
+    // 90 degrees is down the screen, 0 is to the right.
+    EXPECT_NEAR(10 * dcos(90), 0.0, 1e-12);
+    EXPECT_NEAR(10 * dsin(90), 10.0, 1e-12);
+    EXPECT_NEAR(10 * dcos(0), 10.0, 1e-12);
+    EXPECT_NEAR(10 * dsin(0), 0.0, 1e-12);
+}
+
+using HSV = harness::display_test;
+
+TEST_F(HSV, SetsTheExactBytesTheGameUses) {
+    struct {
+        float h, s, v;
+        int r, g, b;
+    } cases[] = {
+        {120, 0.8f, 250, 49, 250, 49},
+        {220, 0.8f, 255, 50, 118, 255},
+        {340, 0.8f, 250, 250, 49, 116},
+        {181, 0.8f, 250, 49, 246, 250},
+        {240, 0.8f, 250, 49, 49, 250},
+        {0, 0.8f, 250, 250, 49, 49},
+        {360, 0.8f, 250, 250, 49, 49},
+        {30, 0.8f, 250, 250, 150, 49},
+        {90, 0.8f, 250, 150, 250, 49},
+        {-60, 0.8f, 250, 250, 49, 250},
+        {300, 0.8f, 250, 250, 49, 250},
+        {420, 0.8f, 250, 250, 250, 49},
+        {60, 0.8f, 250, 250, 250, 49},
+        {200, 0, 250, 250, 250, 250},
+        {77, 0.8f, 0, 0, 0, 0},
+        // Saturation and value wrap around instead of clamping.
+        {0, 1.25f, 200, 200, 150, 150},
+        {0, -0.25f, 200, 200, 50, 50},
+        {0, 0, 300, 45, 45, 45},
+        {0, 0, -5, 250, 250, 250},
+    };
+    for (const auto& c : cases) {
+        setHSV(c.h, c.s, c.v);
+        const auto col = draw::color();
+        EXPECT_EQ((harness::rgb{col.r, col.g, col.b}), (harness::rgb{c.r, c.g, c.b}))
+            << "setHSV(" << c.h << ", " << c.s << ", " << c.v << ")";
+    }
+}
+
+TEST_F(HSV, LeavesTheAlphaAlone) {
+    draw::set_alpha(0.3f);
+    setHSV(220, 0.8f, 255);
+    EXPECT_FLOAT_EQ(draw::alpha(), 0.3f);
+}
+
+} // namespace

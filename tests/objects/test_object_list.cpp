@@ -1,0 +1,183 @@
+#include "objects/object_list.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct thing {
+    int id = 0;
+    std::shared_ptr<thing> other; // like a ship's enemy: may form cycles
+    template <class F> void for_each_ref(F&& f) { f(other); }
+};
+using list = object_list<thing>;
+
+std::shared_ptr<thing> add(list& l, int id) {
+    auto t = objects::make<thing>();
+    t->id = id;
+    l.append(t);
+    return t;
+}
+
+std::vector<int> ids(const list& l) {
+    std::vector<int> out;
+    l.for_each([&](const std::shared_ptr<thing>& t) { out.push_back(t->id); });
+    return out;
+}
+
+// Runs one pass over the list, doing `body` for each visited entry, and returns
+// the ids in the order they were visited.
+template <class F> std::vector<int> visit(list& l, F body) {
+    std::vector<int> seen;
+    l.pass([&](const std::shared_ptr<thing>& t) {
+        seen.push_back(t->id);
+        body(*t);
+    });
+    return seen;
+}
+
+TEST(ObjectList, KeepsCreationOrderAndRemovesByIdentityOnce) {
+    list l;
+    auto a = add(l, 1), b = add(l, 2), c = add(l, 3);
+    EXPECT_EQ(ids(l), (std::vector<int>{1, 2, 3}));
+    l.remove(b.get());
+    l.remove(b.get()); // a second removal does nothing
+    thing stranger;
+    l.remove(&stranger);
+    EXPECT_EQ(ids(l), (std::vector<int>{1, 3}));
+    EXPECT_EQ(l.size(), 2u);
+    EXPECT_EQ(b->id, 2); // a removed object stays valid for whoever holds it
+}
+
+TEST(ObjectList, PassStaysSoundWhateverItsBodyDoes) {
+    // Each row: what the body does when visiting a given id, and the ids that
+    // the pass must visit, then the list that must remain.
+    struct row {
+        const char* what;
+        std::vector<int> visited;
+        std::vector<int> after;
+    };
+    const row rows[] = {
+        {"remove current", {1, 2, 3, 4}, {1, 3, 4}},
+        {"remove next", {1, 2, 4}, {1, 2, 4}},
+        {"remove current then next", {1, 2, 4}, {1, 4}},
+        {"remove next then current", {1, 2, 4}, {1, 4}},
+        {"remove next two", {1, 2}, {1, 2}},
+        {"remove earlier", {1, 2, 3, 4}, {2, 3, 4}},
+        {"append mid-pass", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+        {"append at last", {1, 2, 3, 4}, {1, 2, 3, 4, 5}},
+        {"remove rest then append", {1, 2}, {1, 2, 5}},
+        {"empty", {1, 2}, {}},
+        {"empty then append", {1, 2}, {5}},
+    };
+    for (const auto& r : rows) {
+        list l;
+        std::vector<std::shared_ptr<thing>> t;
+        for (int i = 1; i <= 4; ++i)
+            t.push_back(add(l, i));
+        const std::string what = r.what;
+        auto seen = visit(l, [&](thing& cur) {
+            if (what == "remove current" && cur.id == 2) l.remove(&cur);
+            if (what == "remove next" && cur.id == 2) l.remove(t[2].get());
+            if (what == "remove current then next" && cur.id == 2) {
+                l.remove(&cur);
+                l.remove(t[2].get());
+            }
+            if (what == "remove next then current" && cur.id == 2) {
+                l.remove(t[2].get());
+                l.remove(&cur);
+            }
+            if (what == "remove next two" && cur.id == 2) {
+                l.remove(t[2].get());
+                l.remove(t[3].get());
+            }
+            if (what == "remove earlier" && cur.id == 3) l.remove(t[0].get());
+            if (what == "append mid-pass" && cur.id == 2) add(l, 5);
+            if (what == "append at last" && cur.id == 4) add(l, 5);
+            if (what == "remove rest then append" && cur.id == 2) {
+                l.remove(t[2].get());
+                l.remove(t[3].get());
+                add(l, 5);
+            }
+            if (what == "empty" && cur.id == 2) l.clear();
+            if (what == "empty then append" && cur.id == 2) {
+                l.clear();
+                add(l, 5);
+            }
+        });
+        EXPECT_EQ(seen, r.visited) << r.what;
+        EXPECT_EQ(ids(l), r.after) << r.what;
+        EXPECT_EQ(l.size(), r.after.size()) << r.what;
+    }
+}
+
+TEST(ObjectList, PassesOverOtherListsAndNestedPassesDoNotInterfere) {
+    list a, b;
+    auto a1 = add(a, 1), a2 = add(a, 2);
+    auto b1 = add(b, 10), b2 = add(b, 20);
+    std::vector<int> seen;
+    a.pass([&](const std::shared_ptr<thing>& t) {
+        seen.push_back(t->id);
+        // An inner pass over another list that removes from both.
+        b.pass([&](const std::shared_ptr<thing>& u) {
+            seen.push_back(u->id);
+            if (u->id == 10) b.remove(u.get());
+        });
+        a.remove(t.get());
+    });
+    EXPECT_EQ(seen, (std::vector<int>{1, 10, 20, 2, 20}));
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(ids(b), (std::vector<int>{20}));
+}
+
+TEST(ObjectList, CollectFreesRemovedCyclesButKeepsWhatIsStillReachable) {
+    std::weak_ptr<thing> w1, w2, w3;
+    {
+        list l;
+        {
+            auto p = add(l, 1), q = add(l, 2), r = add(l, 3);
+            p->other = q;
+            q->other = p; // a cycle
+            r->other = q; // a live object still refers to q
+            w1 = p;
+            w2 = q;
+            w3 = r;
+            l.remove(p.get());
+            l.remove(q.get());
+        }
+        objects::collect();
+        // q is reachable from r, which is in the list; q keeps p alive.
+        ASSERT_FALSE(w2.expired());
+        ASSERT_FALSE(w1.expired());
+        EXPECT_EQ(w2.lock()->other.get(), w1.lock().get());
+        l.remove(w3.lock().get());
+        objects::collect();
+        EXPECT_TRUE(w1.expired());
+        EXPECT_TRUE(w2.expired());
+        EXPECT_TRUE(w3.expired());
+    }
+    objects::collect();
+    EXPECT_EQ(objects::registry<thing>::get().tracked(), 0u);
+}
+
+TEST(ObjectList, ManyGamesWorthOfChurnDoNotGrow) {
+    list l;
+    for (int round = 0; round < 200; ++round) {
+        std::shared_ptr<thing> prev;
+        for (int i = 0; i < 20; ++i) {
+            auto t = add(l, i);
+            if (prev) {
+                t->other = prev;
+                prev->other = t;
+            }
+            prev = t;
+        }
+        prev.reset();
+        l.clear();
+        objects::collect();
+    }
+    EXPECT_EQ(objects::registry<thing>::get().tracked(), 0u);
+}
+
+} // namespace

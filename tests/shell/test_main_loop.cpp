@@ -1,0 +1,141 @@
+#include "objects/chunk.h"
+#include "objects/glyph.h"
+#include "shell/state.h"
+#include "ships/player.h"
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using shell::frame_result;
+
+class MainLoop : public harness::game_test {
+  protected:
+    frame_result step() { return shell::step(); }
+    void start_a_game() {
+        inject::press(key::space);
+        ASSERT_EQ(step(), frame_result::go_on);
+        ASSERT_EQ(game::mode, 1);
+        inject::release(key::space);
+    }
+};
+
+TEST_F(MainLoop, UpOrDownTogglesTheMenuOncePerPress) {
+    inject::press(key::up);
+    EXPECT_EQ(step(), frame_result::go_on);
+    EXPECT_EQ(game::selection, 1.0f);
+    EXPECT_EQ(step(), frame_result::go_on); // still held: the flush forgot it
+    EXPECT_EQ(game::selection, 1.0f);
+    inject::release(key::up);
+    inject::press(key::down);
+    step();
+    EXPECT_EQ(game::selection, 0.0f);
+    EXPECT_EQ(game::mode, 0);
+}
+
+TEST_F(MainLoop, UpAndSpaceInOneFrameOnlyToggle) {
+    inject::press(key::up);
+    inject::press(key::space);
+    EXPECT_EQ(step(), frame_result::go_on);
+    EXPECT_EQ(game::selection, 1.0f);
+    EXPECT_EQ(game::mode, 0); // the Space press went with the flush
+    EXPECT_EQ(step(), frame_result::go_on);
+}
+
+TEST_F(MainLoop, EscapeOrQuitOnTheTitleScreenExits) {
+    // Escape is tested before the menu keys.
+    inject::press(key::escape);
+    inject::press(key::space);
+    EXPECT_EQ(step(), frame_result::exit);
+    EXPECT_EQ(game::mode, 0);
+
+    restart(7);
+    inject::press(key::down);
+    step();
+    inject::release(key::down);
+    inject::press(key::z);
+    EXPECT_EQ(step(), frame_result::exit);
+}
+
+TEST_F(MainLoop, TheFirstGameUsesTheStartUpShipsAndLaterGamesGetNewOnes) {
+    const auto first_ship = player_list.front();
+    const auto first_glyph = glyph_list.front();
+    chunk::create(10, 0, 90, 1, 100, 5, 60); // title-screen debris
+    start_a_game();
+    EXPECT_EQ(player_list.front(), first_ship);
+    EXPECT_EQ(glyph_list.front(), first_glyph);
+    EXPECT_EQ(player_list.size(), 20u);
+    EXPECT_TRUE(chunk_list.empty());
+
+    inject::press(key::escape);
+    step(); // the play frame that abandons the game
+    EXPECT_EQ(game::mode, 0);
+    EXPECT_TRUE(player_list.empty());
+    EXPECT_TRUE(glyph_list.empty());
+    inject::release(key::escape);
+
+    start_a_game();
+    ASSERT_EQ(player_list.size(), 20u);
+    EXPECT_EQ(glyph_list.size(), 19u);
+    EXPECT_NE(player_list.front(), first_ship);
+    EXPECT_EQ(player_list.front()->controllable, 1);
+    EXPECT_EQ(player_list.front()->x, 640.0f);
+}
+
+TEST_F(MainLoop, HoldingEscapeInPlayReturnsToTheTitleAndDoesNotExit) {
+    start_a_game();
+    game::points = 250;
+    game::kills = 2;
+    game::viewx = 300;
+    draw::set_origin(-300, -40);
+    const auto table = game::score_table;
+
+    inject::press(key::escape);
+    EXPECT_EQ(step(), frame_result::go_on);
+    EXPECT_EQ(game::mode, 0);
+    EXPECT_EQ(game::points, 0);
+    EXPECT_EQ(game::kills, 0);
+    EXPECT_EQ(game::viewx, 0.0f);
+    EXPECT_EQ(draw::origin_x(), 0.0f);
+    EXPECT_EQ(draw::origin_y(), 0.0f);
+    EXPECT_EQ(game::score_table, table); // abandoned: not scored
+    for (int i = 0; i < 30; ++i) {
+        inject::repeat(key::escape); // the key stays held
+        ASSERT_EQ(step(), frame_result::go_on) << "frame " << i;
+    }
+    EXPECT_EQ(game::mode, 0);
+    inject::release(key::escape);
+    inject::press(key::escape); // a new press on the title screen exits
+    EXPECT_EQ(step(), frame_result::exit);
+}
+
+TEST_F(MainLoop, EscapePressedAgainRightAfterLeavingPlayExits) {
+    start_a_game();
+    inject::press(key::escape);
+    step(); // abandons the game; its reset flushes the keyboard
+    inject::release(key::escape);
+    inject::press(key::escape); // pressed anew before the loop's own Escape test
+    EXPECT_EQ(step(), frame_result::exit);
+}
+
+TEST_F(MainLoop, HeldSpaceCarriesIntoPlayAndTheSelectionSurvivesGames) {
+    inject::press(key::space);
+    step();
+    ASSERT_EQ(game::mode, 1);
+    EXPECT_TRUE(keys::down(key::space)); // not flushed when the game starts
+    inject::release(key::space);
+    inject::press(key::escape);
+    step();
+    inject::release(key::escape);
+    EXPECT_EQ(game::selection, 0.0f);
+}
+
+TEST_F(MainLoop, ClosingTheWindowEndsTheGameWithStatusZero) {
+    start_a_game();
+    inject::close_window();
+    EXPECT_EQ(shell::main_loop(), 0);
+    EXPECT_EQ(game::mode, 1); // nothing was reset or saved on the way out
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// Renders chosen frames of a scripted headless session to PNG files.
+//
+//   voltrane_snapshot OUTDIR FRAME[,FRAME...] [EVENT...]
+//
+// Each EVENT is FRAME:+KEY (press before that frame) or FRAME:-KEY (release),
+// KEY one of escape, space, z, left, right, up, down. Frames count from 1 over
+// title and play frames alike. The random numbers use a fixed seed, so the same
+// script gives the same pictures.
+#include "platform/display.h"
+#include "platform/inject.h"
+#include "shell/shell.h"
+#include "shell/state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool key_named(const std::string& name, key& k) {
+    static const std::map<std::string, key> names{
+        {"escape", key::escape}, {"space", key::space}, {"z", key::z},      {"left", key::left},
+        {"right", key::right},   {"up", key::up},       {"down", key::down}};
+    auto it = names.find(name);
+    if (it == names.end()) return false;
+    k = it->second;
+    return true;
+}
+
+struct event {
+    bool press;
+    key k;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR FRAME[,FRAME...] [FRAME:+KEY|FRAME:-KEY ...]\n",
+                     argv[0]);
+        return 2;
+    }
+    const std::string outdir = argv[1];
+    std::set<int> wanted;
+    {
+        std::stringstream ss(argv[2]);
+        std::string item;
+        while (std::getline(ss, item, ','))
+            wanted.insert(std::atoi(item.c_str()));
+    }
+    std::multimap<int, event> script;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto colon = a.find(':');
+        key k;
+        if (colon == std::string::npos || colon + 2 > a.size() ||
+            (a[colon + 1] != '+' && a[colon + 1] != '-') || !key_named(a.substr(colon + 2), k)) {
+            std::fprintf(stderr, "bad event '%s'\n", a.c_str());
+            return 2;
+        }
+        script.insert({std::atoi(a.c_str()), event{a[colon + 1] == '+', k}});
+    }
+
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    shell::startup_options opt;
+    opt.headless = true;
+    opt.music = false;
+    opt.clock = 20261215;
+    std::string error;
+    if (!shell::startup(opt, error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
+        return 1;
+    }
+    const int last = wanted.empty() ? 0 : *wanted.rbegin();
+    int status = 0;
+    try {
+        for (int frame = 1; frame <= last; ++frame) {
+            auto [from, to] = script.equal_range(frame);
+            for (auto it = from; it != to; ++it)
+                it->second.press ? inject::press(it->second.k) : inject::release(it->second.k);
+            if (shell::step() == shell::frame_result::exit) {
+                std::printf("the game exited at frame %d\n", frame);
+                break;
+            }
+            if (wanted.count(frame)) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/frame%05d.png", frame);
+                if (!display::save_png(outdir + name, error)) {
+                    std::fprintf(stderr, "cannot write %s%s: %s\n", outdir.c_str(), name,
+                                 error.c_str());
+                    status = 1;
+                    break;
+                }
+                std::printf("%s%s (mode %d)\n", outdir.c_str(), name, game::mode);
+            }
+        }
+    } catch (const keys::window_closed&) {
+    }
+    shell::shutdown();
+    return status;
+}
