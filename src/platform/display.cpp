@@ -2,6 +2,8 @@
 
 #include "platform/sdl_internal.h"
 
+#include <SDL_syswm.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -74,11 +76,43 @@ bool measure_60hz() {
     return false;
 }
 
+// True when this display can only give OpenGL in software: an X server without
+// DRI (Xvfb, a remote display) has no direct rendering. Its "accelerated"
+// renderer would then cost far more, to start and per frame, than SDL's own
+// software renderer, which only has to copy 2D pixels. Known from one query,
+// without loading any OpenGL driver.
+bool software_opengl_only(SDL_Window* window) {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+    int op = 0, ev = 0, err = 0;
+    Display* x = wm.info.x11.display;
+    return !XQueryExtension(x, "DRI3", &op, &ev, &err) &&
+           !XQueryExtension(x, "DRI2", &op, &ev, &err) &&
+           !XQueryExtension(x, "NV-GLX", &op, &ev, &err);
+}
+
 bool open_window(std::string& error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    // Without a Wayland session, probing for one only makes libwayland print
+    // its own complaints; X11 and the console are the places left to look.
+    if ((!asked || !*asked) && (!wayland || !*wayland))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            const char* x11 = std::getenv("DISPLAY");
+            if ((!x11 || !*x11) && (!wayland || !*wayland))
+                return fail(error, "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY "
+                                   "is set");
+            if (!asked || !*asked)
+                return fail(error,
+                            std::string("cannot open a display: no display answers at ") +
+                                (wayland && *wayland ? "WAYLAND_DISPLAY=" + std::string(wayland)
+                                                     : "DISPLAY=" + std::string(x11)) +
+                                " (" + SDL_GetError() + ")");
             return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+        }
         s.video_initialised_here = true;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -105,8 +139,9 @@ bool open_window(std::string& error) {
     if (!exclusive) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(s.window);
 
-    s.renderer =
-        SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!software_opengl_only(s.window))
+        s.renderer =
+            SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!s.renderer) {
         // The software renderer is several times faster on X11 when SDL does not
         // try to push its frames through an accelerated path.

@@ -131,6 +131,16 @@ TEST_F(MainLoop, HeldSpaceCarriesIntoPlayAndTheSelectionSurvivesGames) {
     EXPECT_EQ(game::selection, 0.0f);
 }
 
+TEST_F(MainLoop, AKeyHeldThroughStartUpCountsFromTheFirstFrame) {
+    restart(99);
+    inject::press(key::down); // pressed while the game was loading
+    inject::repeat(key::down);
+    EXPECT_EQ(step(), frame_result::go_on);
+    EXPECT_EQ(game::selection, 1.0f);
+    EXPECT_EQ(step(), frame_result::go_on);
+    EXPECT_EQ(game::selection, 1.0f);
+}
+
 TEST_F(MainLoop, ClosingTheWindowEndsTheGameWithStatusZero) {
     start_a_game();
     inject::close_window();

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The real executable in the situations a player can meet before the first frame.
+#   start_and_fail.sh PATH/TO/voltrane
+set -u
+game=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# No display at all: one clear line and status 1, never an invisible game.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    timeout 20 "$game" >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 1 ] || fail "no display: exit status $status, expected 1"
+grep -q '^voltrane: cannot open a display: ' err.txt || fail "no display: message was: $(cat err.txt)"
+[ "$(wc -l <err.txt)" -eq 1 ] || fail "no display: expected one line, got: $(cat err.txt)"
+
+# Video driver chosen on purpose, no audio device: the game starts and keeps
+# running silently, saying so once.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver timeout 3 "$game" >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 124 ] || fail "no audio: exit status $status, expected the game still running (124)"
+grep -qi 'audio' err.txt || fail "no audio: no message about the audio device"
+[ "$(wc -l <err.txt)" -eq 1 ] || fail "no audio: expected one line, got: $(cat err.txt)"
+[ ! -e scores.dat ] || fail "a run that only started must not write scores.dat"
+
+[ "$failed" -eq 0 ] && echo "2 passed, 0 failed"
+exit "$failed"
