@@ -9,6 +9,7 @@
 #include "platform/draw.h"
 #include "shell/shell.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,29 @@ int main(int argc, char** argv) {
                 display::pacing_mode());
     std::printf("first frame presented:      %8.1f ms  = %.2f x one-thread decode (goal <= 0.70)\n",
                 first, first / one);
+
+    // Pacing on the title screen: the period the player sees, and what it costs.
+    const int frames = 180;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto tp = clk::now();
+    double worst = 0;
+    for (int i = 0; i < frames; ++i) {
+        const auto tf = clk::now();
+        shell::title_frame();
+        worst = std::max(worst, ms_since(tf));
+    }
+    const double total = ms_since(tp);
+    getrusage(RUSAGE_SELF, &after);
+    auto cpu_ms = [](const rusage& r) {
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 +
+               (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
+    };
+    std::printf("title frames, paced:        %8.3f ms mean period over %d frames (1000/60 = "
+                "16.667), longest %.2f ms\n",
+                total / frames, frames, worst);
+    std::printf("CPU while on the title:     %8.1f %% of one core (music playing)\n",
+                100.0 * (cpu_ms(after) - cpu_ms(before)) / total);
     shell::shutdown();
 
     // Display open and the other assets alone, without the music in the way.

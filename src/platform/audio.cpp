@@ -10,10 +10,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <mutex>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 

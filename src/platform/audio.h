@@ -5,13 +5,27 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace audio {
 
+// Leaves new elements uninitialised: the decoder writes every sample anyway, and
+// zero-filling 28 MB first costs more start-up time than a thread's share of the
+// decode, because each first touch of fresh memory is slow.
+template <class T> struct uninitialised_allocator : std::allocator<T> {
+    template <class U> struct rebind { using other = uninitialised_allocator<U>; };
+    uninitialised_allocator() = default;
+    template <class U> uninitialised_allocator(const uninitialised_allocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // Interleaved signed 16-bit samples.
 struct pcm {
-    std::vector<std::int16_t> samples;
+    std::vector<std::int16_t, uninitialised_allocator<std::int16_t>> samples;
     int channels = 0;
     int rate = 0;
     std::size_t frames() const { return channels ? samples.size() / channels : 0; }

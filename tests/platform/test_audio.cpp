@@ -30,8 +30,8 @@ const audio::pcm& reference_music() {
 }
 
 // Index of the first sample where the two differ, or nothing when they are identical.
-std::optional<std::size_t> first_difference(const std::vector<std::int16_t>& a,
-                                            const std::vector<std::int16_t>& b) {
+std::optional<std::size_t> first_difference(const decltype(audio::pcm::samples)& a,
+                                            const decltype(audio::pcm::samples)& b) {
     const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     if (ia == a.end() && ib == b.end()) return std::nullopt;
     return static_cast<std::size_t>(ia - a.begin());

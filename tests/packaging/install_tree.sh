@@ -1,0 +1,125 @@
+#!/bin/sh
+# What `cmake --install` puts where, and that the installed game starts, both
+# directly and through its launcher, from a DESTDIR tree that is not its prefix.
+#
+#   sh tests/packaging/install_tree.sh CMAKE BUILD-DIR PACKAGING-DIR
+set -u
+cmake=$1
+build=$2
+pkg=$3
+here=$(cd "$(dirname "$0")" && pwd)
+id=io.github.voltrane.Voltrane
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passed=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+ok() {
+    passed=$((passed + 1))
+}
+
+root="$work/stage root"
+if ! DESTDIR="$root" "$cmake" --install "$build" --prefix /usr > "$work/log" 2>&1; then
+    cat "$work/log" >&2
+    echo "FAIL: cmake --install" >&2
+    exit 1
+fi
+usr="$root/usr"
+
+# Exactly these files: nothing missing, and none of the developer tools or
+# test programs by accident.
+sizes="16 24 32 48 64 128 256"
+{
+    echo usr/bin/voltrane
+    echo usr/bin/voltrane-launcher
+    echo "usr/share/applications/$id.desktop"
+    echo "usr/share/metainfo/$id.metainfo.xml"
+    for s in $sizes; do
+        echo "usr/share/icons/hicolor/${s}x$s/apps/$id.png"
+    done
+    echo usr/share/man/man6/voltrane.6.gz
+    echo usr/share/man/man6/voltrane-launcher.6.gz
+    echo usr/share/doc/voltrane/LICENSE
+    echo usr/share/doc/voltrane/LICENSE-1900805.ttf.txt
+    echo usr/share/doc/voltrane/LICENSE-arial.ttf.txt
+    echo usr/share/doc/voltrane/copyright
+} | sort > "$work/expected"
+(cd "$root" && find . -type f -o -type l) | sed 's|^\./||' | sort > "$work/got"
+if diff "$work/expected" "$work/got" > "$work/diff"; then ok; else
+    fail "installed files differ from the list (< missing, > unexpected):"
+    cat "$work/diff" >&2
+fi
+
+# Programs executable, data not.
+for f in bin/voltrane bin/voltrane-launcher; do
+    if [ -x "$usr/$f" ]; then ok; else fail "$f is not executable"; fi
+done
+if find "$usr/share" -type f -perm /111 | grep -q .; then
+    fail "executable data files: $(find "$usr/share" -type f -perm /111)"
+else ok; fi
+
+# Each icon has the size of the folder it sits in.
+for s in $sizes; do
+    f="$usr/share/icons/hicolor/${s}x$s/apps/$id.png"
+    if file -b "$f" 2> /dev/null | grep -q "^PNG image data, $s x $s,"; then ok; else
+        fail "icon ${s}x$s: $(file -b "$f" 2>&1)"
+    fi
+done
+
+# The installed entry and metainfo are the validated ones, and what they name
+# exists: launcher and icon for the entry, entry and binary for the metainfo.
+for f in "applications/$id.desktop" "metainfo/$id.metainfo.xml"; do
+    if cmp -s "$pkg/$(basename "$f")" "$usr/share/$f"; then ok; else fail "$f differs from $pkg"; fi
+done
+for key in Exec TryExec; do
+    prog=$(sed -n "s/^$key=\([^ ]*\).*/\1/p" "$usr/share/applications/$id.desktop")
+    if [ -n "$prog" ] && [ -x "$usr/bin/$prog" ]; then ok; else fail "$key=$prog is not in bin/"; fi
+done
+icon=$(sed -n 's/^Icon=//p' "$usr/share/applications/$id.desktop")
+if [ "$icon" = "$id" ]; then ok; else fail "Icon=$icon, the icons are named $id"; fi
+meta="$usr/share/metainfo/$id.metainfo.xml"
+if grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" &&
+    grep -q "<binary>voltrane</binary>" "$meta"; then ok; else
+    fail "metainfo does not name $id.desktop and the binary voltrane"
+fi
+
+# The manual pages are the sources, compressed.
+for page in voltrane.6 voltrane-launcher.6; do
+    if gzip -dc "$usr/share/man/man6/$page.gz" | cmp -s - "$pkg/$page"; then ok; else
+        fail "man6/$page.gz is not $pkg/$page"
+    fi
+done
+
+# The copyright file names both licences and carries their texts.
+copyright="$usr/share/doc/voltrane/copyright"
+for pattern in '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+    '^License: MIT$' '^License: OFL-1.1$' '^Files: assets/1900805.ttf$' '^Files: assets/arial.ttf$' \
+    '^ Permission is hereby granted' '^ SIL OPEN FONT LICENSE Version 1.1' \
+    '^ OTHER DEALINGS IN THE FONT SOFTWARE.$'; do
+    if grep -q "$pattern" "$copyright"; then ok; else fail "copyright: no line matching $pattern"; fi
+done
+# Continuation lines start with a space and no line is blank inside a stanza
+# or ends in white space, or dpkg-style parsers lose the text.
+if grep -n '[[:space:]]$\|^ $' "$copyright" > "$work/bad"; then
+    fail "copyright: lines with trailing white space: $(cat "$work/bad")"
+else ok; fi
+
+# The game starts from the tree: in the current directory when run directly,
+# in the data folder (created on the way) through the launcher.
+mkdir -p "$work/cwd" "$work/home"
+if (cd "$work/cwd" && sh "$here/headless-run.sh" "$work/cwd" "$usr/bin/voltrane"); then ok; else
+    fail "the installed game did not start"
+fi
+if (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" \
+    sh "$here/headless-run.sh" "$work/home/.local/share/voltrane" "$usr/bin/voltrane-launcher"); then
+    ok
+else
+    fail "the installed launcher did not start the game in its data folder"
+fi
+
+echo "install_tree: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]

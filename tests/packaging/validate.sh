@@ -1,0 +1,75 @@
+#!/bin/sh
+# The desktop entry, the AppStream metainfo and the manual pages pass the
+# tools that desktops, software centres and man read them with.
+#
+#   sh tests/packaging/validate.sh packaging/ PROJECT_VERSION
+#
+# Needs desktop-file-utils, appstream and man-db (scripts/install-deps --test).
+set -u
+dir=$1
+version=$2
+id=io.github.voltrane.Voltrane
+failures=0
+passed=0
+
+check() {
+    name=$1
+    shift
+    if out=$("$@" 2>&1); then
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $name" >&2
+        printf '%s\n' "$out" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+for tool in desktop-file-validate appstreamcli man; do
+    command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)" >&2; exit 1; }
+done
+
+# desktop-file-validate prints hints and errors alike and still exits 0 on
+# hints, so any output at all counts as a failure.
+desktop() {
+    out=$(desktop-file-validate "$dir/$id.desktop" 2>&1) || { printf '%s\n' "$out"; return 1; }
+    [ -z "$out" ] || { printf '%s\n' "$out"; return 1; }
+}
+check "desktop-file-validate" desktop
+
+# appstreamcli fails on errors and warnings; infos do not make it fail, so
+# they are refused here too. Pedantic notes (the upper case in the
+# reverse-DNS id) are accepted.
+metainfo() {
+    out=$(appstreamcli validate --no-net --no-color "$dir/$id.metainfo.xml" 2>&1)
+    status=$?
+    printf '%s\n' "$out"
+    [ "$status" -eq 0 ] && ! printf '%s\n' "$out" | grep -q '^[EWI]: '
+}
+check "appstreamcli validate" metainfo
+
+# The release list must name the version being built, or software centres
+# show an old version for the new package.
+check "metainfo has a release $version" grep -q "<release version=\"$version\"" "$dir/$id.metainfo.xml"
+
+# man reports roff problems (unknown macros, bad escapes, lines it cannot
+# break) on standard error when asked to format with warnings on.
+manpage() {
+    out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+        man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 > /dev/null)
+    [ -z "$out" ] || { printf '%s\n' "$out"; return 1; }
+}
+check "man voltrane.6" manpage "$dir/voltrane.6"
+# The launcher's page only points at the game's; man must follow it from the
+# man6 directory of an installed tree.
+man_tree=$(mktemp -d)
+trap 'rm -rf "$man_tree"' EXIT
+mkdir -p "$man_tree/man6"
+cp "$dir/voltrane.6" "$dir/voltrane-launcher.6" "$man_tree/man6/"
+launcher_page() {
+    text=$(MANWIDTH=80 MANPATH="$man_tree" man -P cat 6 voltrane-launcher 2>&1) || { printf '%s\n' "$text"; return 1; }
+    printf '%s\n' "$text" | grep -q '^EXIT STATUS' || { printf '%s\n' "$text"; return 1; }
+}
+check "man voltrane-launcher" launcher_page
+
+echo "validate: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]
