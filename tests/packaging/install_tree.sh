@@ -47,6 +47,7 @@ sizes="16 24 32 48 64 128 256"
     echo usr/share/doc/voltrane/LICENSE-1900805.ttf.txt
     echo usr/share/doc/voltrane/LICENSE-arial.ttf.txt
     echo usr/share/doc/voltrane/copyright
+    echo usr/share/doc/voltrane/changelog.gz
 } | sort > "$work/expected"
 (cd "$root" && find . -type f -o -type l) | sed 's|^\./||' | sort > "$work/got"
 if diff "$work/expected" "$work/got" > "$work/diff"; then ok; else
@@ -87,10 +88,10 @@ if grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" &&
     fail "metainfo does not name $id.desktop and the binary voltrane"
 fi
 
-# The manual pages are the sources, compressed.
-for page in voltrane.6 voltrane-launcher.6; do
-    if gzip -dc "$usr/share/man/man6/$page.gz" | cmp -s - "$pkg/$page"; then ok; else
-        fail "man6/$page.gz is not $pkg/$page"
+# The manual pages and the change log are the sources, compressed.
+for f in man/man6/voltrane.6 man/man6/voltrane-launcher.6 doc/voltrane/changelog; do
+    if gzip -dc "$usr/share/$f.gz" | cmp -s - "$pkg/$(basename "$f")"; then ok; else
+        fail "$f.gz is not $pkg/$(basename "$f")"
     fi
 done
 

@@ -1,10 +1,12 @@
 #!/bin/sh
-# The desktop entry, the AppStream metainfo and the manual pages pass the
-# tools that desktops, software centres and man read them with.
+# The desktop entry, the AppStream metainfo, the manual pages and the change
+# log pass the tools that desktops, software centres, man and dpkg read them
+# with.
 #
 #   sh tests/packaging/validate.sh packaging/ PROJECT_VERSION
 #
-# Needs desktop-file-utils, appstream and man-db (scripts/install-deps --test).
+# Needs desktop-file-utils, appstream, man-db and dpkg-dev
+# (scripts/install-deps --test).
 set -u
 dir=$1
 version=$2
@@ -24,7 +26,7 @@ check() {
     fi
 }
 
-for tool in desktop-file-validate appstreamcli man; do
+for tool in desktop-file-validate appstreamcli man dpkg-parsechangelog; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)" >&2; exit 1; }
 done
 
@@ -47,9 +49,14 @@ metainfo() {
 }
 check "appstreamcli validate" metainfo
 
-# The release list must name the version being built, or software centres
-# show an old version for the new package.
+# The release list and the change log must name the version being built, or
+# software centres and the package show an old version for the new one.
 check "metainfo has a release $version" grep -q "<release version=\"$version\"" "$dir/$id.metainfo.xml"
+changelog() {
+    got=$(dpkg-parsechangelog -l "$dir/changelog" -S Version 2>&1)
+    [ "$got" = "$version" ] || { echo "latest entry: $got"; return 1; }
+}
+check "changelog starts with $version" changelog
 
 # man reports roff problems (unknown macros, bad escapes, lines it cannot
 # break) on standard error when asked to format with warnings on.

@@ -1,0 +1,130 @@
+# Installation as a desktop game, and the Debian package built from it by CPack.
+#
+#   cmake --install build/release --prefix ~/.local       # or DESTDIR=... cmake --install
+#   cmake --build build/release --target package           # build/release/voltrane_<ver>_<arch>.deb
+#
+# The game goes to bin/ rather than games/: GNUInstallDirs has no games
+# directory, and bin/ is on the PATH of every prefix a player is likely to
+# use (/usr, /usr/local, ~/.local), which the desktop entry relies on since it
+# names the launcher without a path; ~/.local/games is on nobody's PATH. The
+# price is lintian's package-section-games-but-contains-no-game on the .deb.
+include(GNUInstallDirs)
+
+set(VOLTRANE_APP_ID io.github.voltrane.Voltrane)
+set(_voltrane_pkg "${CMAKE_CURRENT_SOURCE_DIR}/packaging")
+set(_voltrane_gen "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+
+install(TARGETS voltrane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The launcher finds the game beside itself, so both share one directory.
+install(PROGRAMS "${_voltrane_pkg}/voltrane-launcher" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+install(FILES "${_voltrane_pkg}/${VOLTRANE_APP_ID}.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${_voltrane_pkg}/${VOLTRANE_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+# packaging/icons already has the hicolor layout (<N>x<N>/apps/<id>.png);
+# packaging/make_icon.py draws it.
+install(DIRECTORY "${_voltrane_pkg}/icons/"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor"
+        FILES_MATCHING PATTERN "${VOLTRANE_APP_ID}.png")
+
+# Manual pages and the change log go out compressed, as Debian expects; -n
+# keeps the name and time stamp out of the archive so that rebuilds give the
+# same bytes.
+find_program(VOLTRANE_GZIP gzip REQUIRED)
+set(_voltrane_gz "")
+foreach(doc voltrane.6 voltrane-launcher.6 changelog)
+    add_custom_command(
+        OUTPUT "${_voltrane_gen}/${doc}.gz"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${_voltrane_pkg}/${doc}" "${_voltrane_gen}/${doc}"
+        COMMAND "${VOLTRANE_GZIP}" -9nf "${_voltrane_gen}/${doc}"
+        DEPENDS "${_voltrane_pkg}/${doc}"
+        COMMENT "Compressing ${doc}"
+        VERBATIM)
+    list(APPEND _voltrane_gz "${_voltrane_gen}/${doc}.gz")
+endforeach()
+add_custom_target(voltrane_compressed_docs ALL DEPENDS ${_voltrane_gz})
+install(FILES "${_voltrane_gen}/voltrane.6.gz" "${_voltrane_gen}/voltrane-launcher.6.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+
+# The Debian copyright file: the template names who holds which file, and the
+# licence texts come from the files the sources already carry, so there is one
+# copy of each to keep up to date.
+function(voltrane_debian_text out text)
+    # Continuation lines of a field start with a space; an empty line is " .".
+    string(REGEX REPLACE "\n+$" "" text "${text}")
+    string(REPLACE "\n" "\n " text " ${text}")
+    string(REGEX REPLACE " +\n" "\n" text "${text}")
+    set(previous "")
+    while(NOT previous STREQUAL text)
+        set(previous "${text}")
+        string(REPLACE "\n\n" "\n .\n" text "${text}")
+    endwhile()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(_voltrane_mit_file "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE")
+set(_voltrane_ofl_file "${CMAKE_CURRENT_SOURCE_DIR}/assets/LICENSE-1900805.ttf.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${_voltrane_mit_file}" "${_voltrane_ofl_file}" "${_voltrane_pkg}/copyright.in")
+file(READ "${_voltrane_mit_file}" _voltrane_text)
+string(REGEX MATCH "Permission is hereby granted.*OTHER DEALINGS IN THE[ \n]+SOFTWARE\\."
+       _voltrane_text "${_voltrane_text}")
+file(READ "${_voltrane_ofl_file}" _voltrane_ofl)
+string(REGEX MATCH "SIL OPEN FONT LICENSE Version 1\\.1.*" _voltrane_ofl "${_voltrane_ofl}")
+if(NOT _voltrane_text OR NOT _voltrane_ofl)
+    message(FATAL_ERROR "cannot find the MIT text in LICENSE or the OFL text in ${_voltrane_ofl_file}")
+endif()
+voltrane_debian_text(VOLTRANE_MIT_TEXT "${_voltrane_text}")
+voltrane_debian_text(VOLTRANE_OFL_TEXT "${_voltrane_ofl}")
+configure_file("${_voltrane_pkg}/copyright.in" "${_voltrane_gen}/copyright" @ONLY)
+
+# The fonts are inside the executable, so their licences travel with it.
+install(FILES
+    "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE"
+    "${CMAKE_CURRENT_SOURCE_DIR}/assets/LICENSE-1900805.ttf.txt"
+    "${CMAKE_CURRENT_SOURCE_DIR}/assets/LICENSE-arial.ttf.txt"
+    "${_voltrane_gen}/copyright"
+    "${_voltrane_gen}/changelog.gz"
+    DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# Debian package. Its dependencies come from dpkg-shlibdeps (package dpkg-dev)
+# reading the libraries the executable links, never from a list kept here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME voltrane)
+set(CPACK_PACKAGE_VENDOR "The VOLTRANE developers")
+if(NOT CPACK_PACKAGE_CONTACT)
+    set(CPACK_PACKAGE_CONTACT "The VOLTRANE developers <voltrane@example.org>")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-player 2D arena shooter")
+# Debian shows the long description as written, so it is wrapped here.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Fly one ship, seen from above, in a large scrolling arena against nineteen
+ships flown by the computer that fight you and one another. Collect spinning
+glyphs for points, shoot ships down for more, and survive the waves.
+Full-screen at 60 frames per second, with its own music; played with the
+keyboard alone.]=])
+set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
+
+if(VOLTRANE_TESTS)
+    # Shell tests of what gets installed; the .deb itself is checked by
+    # scripts/check-package, since installing a package changes the machine.
+    set(_voltrane_tests "${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging")
+    add_test(NAME packaging.launcher
+             COMMAND sh "${_voltrane_tests}/launcher.sh" "${_voltrane_pkg}/voltrane-launcher")
+    add_test(NAME packaging.validate
+             COMMAND sh "${_voltrane_tests}/validate.sh" "${_voltrane_pkg}" "${PROJECT_VERSION}")
+    add_test(NAME packaging.install_tree
+             COMMAND sh "${_voltrane_tests}/install_tree.sh"
+                     "${CMAKE_COMMAND}" "${CMAKE_BINARY_DIR}" "${_voltrane_pkg}")
+    set_tests_properties(packaging.launcher packaging.validate packaging.install_tree
+                         PROPERTIES TIMEOUT 120)
+endif()
