@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     const double ready = ms_since(t0);
     shell::title_frame();
     const double first = ms_since(t0);
-    std::printf("start-up to main loop:      %8.1f ms (pacing: %s)\n", ready,
-                display::pacing_mode());
+    std::printf("display:                    %s\n", display::describe().c_str());
+    std::printf("start-up to main loop:      %8.1f ms\n", ready);
     std::printf("first frame presented:      %8.1f ms  = %.2f x one-thread decode (goal <= 0.70)\n",
                 first, first / one);
 

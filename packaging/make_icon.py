@@ -21,9 +21,11 @@ library (zlib and struct write the PNGs) and a rerun writes the same bytes.
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+# One PNG writer for every picture the project draws.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "assetgen"))
+from make_images import png_bytes  # noqa: E402
 
 APP_ID = "io.github.voltrane.Voltrane"
 SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -179,25 +181,6 @@ def draw(size):
                              round(255 * cover / (k * k))))
         out.append(line)
     return out
-
-
-def png_bytes(pixels):
-    """Encodes rows of (r, g, b, a) tuples as a PNG: colour type 6, bit depth 8."""
-    height = len(pixels)
-    width = len(pixels[0])
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)  # filter type None on every scanline
-        for px in row:
-            raw += bytes(px)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
 def main():

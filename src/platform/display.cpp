@@ -25,6 +25,8 @@ struct state {
     // Timer pacing: presents happen at base + n * 1000/60 ms.
     steady::time_point base;
     std::int64_t frame = 0;
+    steady::time_point last_present;
+    bool exclusive = false;
     unsigned generation = 0;
 };
 state s;
@@ -137,6 +139,7 @@ bool open_window(std::string& error) {
         got.h == height && got.refresh_rate == 60 && SDL_SetWindowDisplayMode(s.window, &got) == 0)
         exclusive = SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN) == 0;
     if (!exclusive) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    s.exclusive = exclusive;
     SDL_ShowWindow(s.window);
 
     if (!software_opengl_only(s.window))
@@ -192,6 +195,7 @@ bool open(const options& opt, std::string& error) {
         if (!s.vsync) SDL_RenderSetVSync(s.renderer, 0);
     }
     s.base = steady::now();
+    s.last_present = s.base;
     s.frame = 0;
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
@@ -214,6 +218,19 @@ bool is_open() {
     return s.renderer != nullptr;
 }
 
+std::string describe() {
+    if (!s.renderer) return "closed";
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s.renderer, &info);
+    std::string d = std::string(info.name ? info.name : "?") + " renderer, ";
+    if (!s.window) return d + "off-screen 800x600";
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    d += s.exclusive ? "800x600 full-screen mode" : "desktop full-screen, letterboxed";
+    return d + ", output " + std::to_string(w) + "x" + std::to_string(h) + ", pacing " +
+           pacing_mode();
+}
+
 const char* pacing_mode() {
     if (!s.pacing) return "none";
     return s.vsync ? "vsync" : "timer";
@@ -234,6 +251,14 @@ void present() {
         }
     }
     SDL_RenderPresent(s.renderer);
+    if (s.pacing && s.vsync) {
+        // A minimised or covered window may stop waiting for the vertical blank;
+        // the game must not run fast then. At a true 60 Hz this never sleeps.
+        const auto now = steady::now();
+        if (now - s.last_present < std::chrono::milliseconds(8))
+            sleep_until(s.last_present + std::chrono::nanoseconds(50'000'000 / 3));
+        s.last_present = steady::now();
+    }
 }
 
 std::vector<std::uint32_t> read_pixels() {

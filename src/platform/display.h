@@ -25,6 +25,9 @@ bool is_open();
 // Shows the finished frame and waits for the next frame's turn.
 void present();
 
+// The renderer, mode and pacing in use, in a few words (benchmark, diagnostics).
+std::string describe();
+
 // How presents are paced, for diagnostics: "vsync", "timer" or "none".
 const char* pacing_mode();
 

@@ -29,9 +29,12 @@ def blank(width, height):
 
 
 def png_bytes(pixels):
-    """Encodes rows of (r, g, b) tuples as a PNG: colour type 2, bit depth 8, no alpha."""
+    """Encodes rows of (r, g, b) or (r, g, b, a) tuples as an 8-bit PNG: colour
+    type 2 (RGB, no alpha) or 6 (RGBA), chosen by the tuples' length."""
     height = len(pixels)
     width = len(pixels[0])
+    channels = len(pixels[0][0])
+    colour_type = {3: 2, 4: 6}[channels]
 
     def chunk(kind, data):
         body = kind + data
@@ -41,9 +44,10 @@ def png_bytes(pixels):
     for row in pixels:
         assert len(row) == width
         raw.append(0)  # filter type None on every scanline
-        for r, g, b in row:
-            raw += bytes((r, g, b))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+        for px in row:
+            assert len(px) == channels
+            raw += bytes(px)
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
             chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
