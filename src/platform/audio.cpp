@@ -9,10 +9,13 @@
 #include <bit>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 
@@ -290,7 +293,6 @@ bool decode_ogg(std::span<const unsigned char> bytes, pcm& out) {
 
 bool decode_ogg_split(std::span<const unsigned char> bytes, pcm& out) {
     out = pcm{};
-    if (!whole_ogg_pages(bytes)) return false;
     try {
         decoder head(bytes);
         if (!head.open()) return false;
@@ -319,19 +321,41 @@ bool decode_ogg_split(std::span<const unsigned char> bytes, pcm& out) {
         } catch (const std::system_error&) {
             // No thread to spare: the halves are decoded one after the other instead.
         }
-        const auto got = read_frames(head.vf(), lay->channels, result.samples.data(), half);
+        // The page check runs here, while the other thread already decodes, so
+        // that it does not hold up the start of either half.
+        const bool pages_ok = whole_ogg_pages(bytes);
+        const auto got = pages_ok
+                             ? read_frames(head.vf(), lay->channels, result.samples.data(), half)
+                             : std::nullopt;
         if (tail.joinable())
             tail.join();
         else
             decode_second_half();
 
-        if (!got || *got != half || !tail_ok) return false;
+        if (!pages_ok || !got || *got != half || !tail_ok) return false;
         out = std::move(result);
         return true;
     } catch (const std::exception&) { // out of memory on absurd stream lengths
         out = pcm{};
         return false;
     }
+}
+
+void* allocate_buffer(std::size_t bytes) {
+    constexpr std::size_t huge = 2u << 20;
+    if (bytes < huge) return ::operator new(bytes);
+    const std::size_t rounded = (bytes + huge - 1) / huge * huge;
+    void* p = std::aligned_alloc(huge, rounded);
+    if (!p) throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE); // only a hint: without it the pages are smaller
+    return p;
+}
+
+void free_buffer(void* p, std::size_t bytes) noexcept {
+    if (bytes < (2u << 20))
+        ::operator delete(p);
+    else
+        std::free(p);
 }
 
 struct pending_decode::impl {

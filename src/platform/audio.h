@@ -10,13 +10,20 @@
 
 namespace audio {
 
+// Memory for a large sample buffer, in huge pages where the system offers them:
+// the first touch of each fresh page is slow, and 28 MB are thousands of pages.
+void* allocate_buffer(std::size_t bytes);
+void free_buffer(void* p, std::size_t bytes) noexcept;
+
 // Leaves new elements uninitialised: the decoder writes every sample anyway, and
 // zero-filling 28 MB first costs more start-up time than a thread's share of the
-// decode, because each first touch of fresh memory is slow.
+// decode.
 template <class T> struct uninitialised_allocator : std::allocator<T> {
     template <class U> struct rebind { using other = uninitialised_allocator<U>; };
     uninitialised_allocator() = default;
     template <class U> uninitialised_allocator(const uninitialised_allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_buffer(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { free_buffer(p, n * sizeof(T)); }
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args> void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);

@@ -190,7 +190,10 @@ bool open(const options& opt, std::string& error) {
 
     s.pacing = opt.pacing && !opt.headless;
     s.vsync = false;
-    if (s.pacing) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s.renderer, &info);
+    // Only a renderer that asked for vsync can have it; the others go straight to the timer.
+    if (s.pacing && (info.flags & SDL_RENDERER_PRESENTVSYNC)) {
         s.vsync = measure_60hz();
         if (!s.vsync) SDL_RenderSetVSync(s.renderer, 0);
     }
