@@ -3,6 +3,7 @@
 #include "platform/sdl_internal.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,7 +27,7 @@ struct state {
     steady::time_point base;
     std::int64_t frame = 0;
     steady::time_point last_present;
-    bool exclusive = false;
+    const char* screen = "";
     unsigned generation = 0;
 };
 state s;
@@ -94,6 +95,27 @@ bool software_opengl_only(SDL_Window* window) {
            !XQueryExtension(x, "NV-GLX", &op, &ev, &err);
 }
 
+// Whether a window manager runs on this X display (one that follows the desktop
+// conventions announces itself on the root window). Other displays are assumed
+// to have one.
+bool window_manager_running(SDL_Window* window) {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
+    Display* x = wm.info.x11.display;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int r = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type,
+                                     &format, &count, &after, &data);
+    const bool running = r == Success && data && count == 1;
+    if (data) XFree(data);
+    return running;
+}
+
 bool open_window(std::string& error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -129,17 +151,32 @@ bool open_window(std::string& error) {
                                 height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
 
-    // A true 800 x 600 mode at 60 Hz where the screen has one; otherwise the
-    // desktop's own mode with the picture scaled up and letterboxed.
-    bool exclusive = false;
     const int index = SDL_GetWindowDisplayIndex(s.window);
-    SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
-    SDL_DisplayMode got{};
-    if (index >= 0 && SDL_GetClosestDisplayMode(index, &want, &got) && got.w == width &&
-        got.h == height && got.refresh_rate == 60 && SDL_SetWindowDisplayMode(s.window, &got) == 0)
-        exclusive = SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN) == 0;
-    if (!exclusive) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    s.exclusive = exclusive;
+    SDL_DisplayMode desktop{};
+    if (index >= 0 && !window_manager_running(s.window) &&
+        SDL_GetDesktopDisplayMode(index, &desktop) == 0 && desktop.w == width &&
+        desktop.h == height) {
+        // A bare X server (a kiosk, a cabinet) whose screen already has the game's
+        // size: a borderless window over it is full-screen, and asking for
+        // full-screen would only make SDL wait for a window manager that is not there.
+        SDL_SetWindowBordered(s.window, SDL_FALSE);
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(index, &bounds);
+        SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+        s.screen = "800x600 screen covered by a borderless window";
+    } else {
+        // A true 800 x 600 mode at 60 Hz where the screen has one; otherwise the
+        // desktop's own mode with the picture scaled up and letterboxed.
+        SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
+        SDL_DisplayMode got{};
+        bool exclusive = false;
+        if (index >= 0 && SDL_GetClosestDisplayMode(index, &want, &got) && got.w == width &&
+            got.h == height && got.refresh_rate == 60 &&
+            SDL_SetWindowDisplayMode(s.window, &got) == 0)
+            exclusive = SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN) == 0;
+        if (!exclusive) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        s.screen = exclusive ? "800x600 full-screen mode" : "desktop full-screen, letterboxed";
+    }
     SDL_ShowWindow(s.window);
 
     if (!software_opengl_only(s.window))
@@ -199,7 +236,7 @@ bool open(const options& opt, std::string& error) {
     }
     s.base = steady::now();
     s.last_present = s.base;
-    s.frame = 0;
+    s.frame = -1; // the first frame is due at once
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     draw::internal::apply_defaults();
@@ -229,7 +266,7 @@ std::string describe() {
     if (!s.window) return d + "off-screen 800x600";
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s.renderer, &w, &h);
-    d += s.exclusive ? "800x600 full-screen mode" : "desktop full-screen, letterboxed";
+    d += s.screen;
     return d + ", output " + std::to_string(w) + "x" + std::to_string(h) + ", pacing " +
            pacing_mode();
 }
