@@ -11,16 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 id=io.github.voltrane.Voltrane
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-ok() {
-    passed=$((passed + 1))
-}
+. "$here/tally.sh"
 
 root="$work/stage root"
 if ! DESTDIR="$root" "$cmake" --install "$build" --prefix /usr > "$work/log" 2>&1; then
@@ -122,5 +113,4 @@ else
     fail "the installed launcher did not start the game in its data folder"
 fi
 
-echo "install_tree: $passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+tally install_tree

@@ -11,13 +11,7 @@ set -u
 launcher_src=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/tally.sh"
 
 # An installed layout with a space in its path, plus a link to the launcher
 # from elsewhere, as a player might make one in ~/bin.
@@ -106,5 +100,4 @@ refuse "XDG_DATA_HOME under a plain file" HOME="$home" XDG_DATA_HOME="$work/a fi
 refuse "neither HOME nor XDG_DATA_HOME"
 refuse "HOME empty, XDG_DATA_HOME relative" HOME= XDG_DATA_HOME=data
 
-echo "launcher: $passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+tally launcher

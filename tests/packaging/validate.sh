@@ -11,18 +11,16 @@ set -u
 dir=$1
 version=$2
 id=io.github.voltrane.Voltrane
-failures=0
-passed=0
+. "$(dirname "$0")/tally.sh"
 
 check() {
     name=$1
     shift
     if out=$("$@" 2>&1); then
-        passed=$((passed + 1))
+        ok
     else
-        echo "FAIL: $name" >&2
+        fail "$name"
         printf '%s\n' "$out" >&2
-        failures=$((failures + 1))
     fi
 }
 
@@ -78,5 +76,4 @@ launcher_page() {
 }
 check "man voltrane-launcher" launcher_page
 
-echo "validate: $passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+tally validate
