@@ -223,7 +223,6 @@ bool open(const options& opt, std::string& error) {
     }
     ++s.generation;
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
-    draw::internal::apply_defaults();
 
     s.pacing = opt.pacing && !opt.headless;
     s.vsync = false;

@@ -55,15 +55,27 @@ struct turn {
     }
 };
 
-// Fills the convex outline as a fan from its first corner.
-void fill_fan(const std::vector<SDL_FPoint>& corners) {
+// Buffers reused from call to call: shapes and lines are drawn hundreds of
+// times a frame, and none of them should cost an allocation.
+struct scratch_buffers {
+    std::vector<SDL_FPoint> corners;
+    std::vector<SDL_FPoint> points;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+scratch_buffers scratch;
+
+// Fills the convex outline in scratch.corners as a fan from its first corner.
+void fill_fan() {
+    const auto& corners = scratch.corners;
     if (corners.size() < 3 || !ren()) return;
-    std::vector<SDL_Vertex> v(corners.size());
+    auto& v = scratch.vertices;
+    auto& idx = scratch.indices;
+    v.clear();
+    idx.clear();
     const SDL_Color c = vertex_color();
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        v[i] = SDL_Vertex{corners[i], c, {0, 0}};
-    std::vector<int> idx;
-    idx.reserve((corners.size() - 2) * 3);
+    for (const SDL_FPoint& p : corners)
+        v.push_back(SDL_Vertex{p, c, {0, 0}});
     for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) {
         idx.push_back(0);
         idx.push_back(i);
@@ -170,8 +182,8 @@ void line(float x1, float y1, float x2, float y2) {
     const int dx = std::abs(ex - x), dy = -std::abs(ey - y);
     const int sx = x < ex ? 1 : -1, sy = y < ey ? 1 : -1;
     int err = dx + dy;
-    std::vector<SDL_FPoint> pts;
-    pts.reserve(static_cast<std::size_t>(std::max(dx, -dy)) + 1);
+    auto& pts = scratch.points;
+    pts.clear();
     for (;;) {
         pts.push_back({static_cast<float>(x), static_cast<float>(y)});
         if (x == ex && y == ey) break;
@@ -191,29 +203,30 @@ void line(float x1, float y1, float x2, float y2) {
 
 void rect(float x, float y, float w, float h) {
     const turn m(st.rotation);
-    fill_fan({m.at(x, y, 0, 0), m.at(x, y, w, 0), m.at(x, y, w, h), m.at(x, y, 0, h)});
+    scratch.corners.assign(
+        {m.at(x, y, 0, 0), m.at(x, y, w, 0), m.at(x, y, w, h), m.at(x, y, 0, h)});
+    fill_fan();
 }
 
 void ellipse(float x, float y, float w, float h) {
     const double rx = w / 2.0, ry = h / 2.0;
     const int n = std::max(12, static_cast<int>(std::floor(std::fabs(rx) + std::fabs(ry))));
     const turn m(st.rotation);
-    std::vector<SDL_FPoint> corners(static_cast<std::size_t>(n));
+    scratch.corners.clear();
     for (int i = 0; i < n; ++i) {
         const double t = 2.0 * std::numbers::pi * i / n;
-        corners[static_cast<std::size_t>(i)] =
-            m.at(x, y, rx + rx * std::cos(t), ry + ry * std::sin(t));
+        scratch.corners.push_back(m.at(x, y, rx + rx * std::cos(t), ry + ry * std::sin(t)));
     }
-    fill_fan(corners);
+    fill_fan();
 }
 
 void polygon(std::span<const float> xy) {
     if (xy.size() < 6 || xy.size() % 2 != 0) return;
     const turn m(st.rotation);
-    std::vector<SDL_FPoint> corners(xy.size() / 2);
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        corners[i] = m.at(0, 0, xy[2 * i], xy[2 * i + 1]);
-    fill_fan(corners);
+    scratch.corners.clear();
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+        scratch.corners.push_back(m.at(0, 0, xy[i], xy[i + 1]));
+    fill_fan();
 }
 
 void image(const ::image& img, float x, float y) {
