@@ -17,8 +17,6 @@ struct bullet {
     // Makes a bullet fired by `parent` and appends it to bullet_list.
     static void create(float x, float y, float direction, float speed,
                        std::shared_ptr<player> parent);
-
-    template <class F> void for_each_ref(F&& f) { f(parent); }
 };
 
 extern object_list<bullet> bullet_list;

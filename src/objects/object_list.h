@@ -13,94 +13,57 @@
 //  - emptying the list ends the pass once the current body returns.
 //
 // Objects are shared: a removed object stays valid for whoever still refers to
-// it. Objects refer to one another with shared pointers, so removed objects can
-// form cycles (two ships chasing each other); objects::collect() frees those.
+// it, with its last field values. References between objects are shared
+// pointers, and the only objects that refer to objects of their own kind are
+// ships (a pilot's `enemy`). A ship out of its list is never updated again, so
+// nothing can read where it was heading; it drops those references the moment
+// it leaves (its `left_list`), and no cycle can outlive the lists. Memory is
+// therefore freed exactly when the last reference goes, with no collector.
 #include <cstddef>
 #include <memory>
-#include <unordered_set>
 #include <utility>
-#include <vector>
 
 namespace objects {
 
-class marker;
-
-// Type-erased view of one object type's bookkeeping, for collect().
-class registry_base {
-  public:
-    virtual void mark_roots(marker& m) = 0;
-    virtual void sweep(const marker& m) = 0;
-    virtual std::size_t tracked() const = 0;
-
-  protected:
-    registry_base();
-    ~registry_base();
-};
-
-// A type whose objects refer to other objects lists those references here.
+// A type that lets go of something when it leaves its list says so here.
 template <class T>
-concept has_refs = requires(T& t) {
-    t.for_each_ref([](auto&) {});
+concept leaves_list = requires(T& t) {
+    t.left_list();
 };
 
-class marker {
-  public:
-    template <class U> void mark(const std::shared_ptr<U>& p) {
-        if (!p || !seen_.insert(static_cast<const void*>(p.get())).second) return;
-        if constexpr (has_refs<U>) p->for_each_ref([this](auto& ref) { mark(ref); });
-    }
-    bool marked(const void* p) const { return seen_.count(p) != 0; }
+namespace detail {
+// Objects alive right now, per type and over every type.
+template <class T> inline std::size_t live_of_type = 0;
+inline std::size_t live_total = 0;
 
-  private:
-    std::unordered_set<const void*> seen_;
+// The object as make() builds it: counted from construction to destruction, so
+// the count is exact whoever drops the last reference.
+template <class T> struct counted final : T {
+    template <class... Args> explicit counted(Args&&... args) : T(std::forward<Args>(args)...) {
+        ++live_of_type<T>;
+        ++live_total;
+    }
+    ~counted() {
+        --live_of_type<T>;
+        --live_total;
+    }
+    counted(const counted&) = delete;
+    counted& operator=(const counted&) = delete;
 };
+} // namespace detail
 
-template <class T> class object_list;
-
-template <class T> class registry final : public registry_base {
-  public:
-    static registry& get() {
-        static registry r;
-        return r;
-    }
-    void track(const std::shared_ptr<T>& p) { made_.push_back(p); }
-    void add_root(object_list<T>* l) { lists_.push_back(l); }
-    void drop_root(object_list<T>* l) { std::erase(lists_, l); }
-
-    void mark_roots(marker& m) override {
-        for (auto* l : lists_)
-            l->for_each([&m](const std::shared_ptr<T>& p) { m.mark(p); });
-    }
-    void sweep(const marker& m) override {
-        // Out of every list and out of reach of every live object: such objects
-        // drop their references, so that cycles among them come apart.
-        if constexpr (has_refs<T>)
-            for (const auto& w : made_)
-                if (auto p = w.lock(); p && !m.marked(p.get()))
-                    p->for_each_ref([](auto& ref) { ref.reset(); });
-        std::erase_if(made_, [](const std::weak_ptr<T>& w) { return w.expired(); });
-    }
-    std::size_t tracked() const override { return made_.size(); }
-
-  private:
-    std::vector<std::weak_ptr<T>> made_;
-    std::vector<object_list<T>*> lists_;
-};
-
-// Makes a game object. Every object is made here so that collect() knows it.
+// Makes a game object.
 template <class T, class... Args> std::shared_ptr<T> make(Args&&... args) {
-    auto p = std::make_shared<T>(std::forward<Args>(args)...);
-    registry<T>::get().track(p);
-    return p;
+    return std::make_shared<detail::counted<T>>(std::forward<Args>(args)...);
 }
 
-// Frees removed objects that only removed objects still refer to. Call it only
-// between frames, when nothing but the lists and the objects themselves hold
-// objects (a pass's cursor or a local reference would not count as a holder).
-void collect();
-
-// Objects made and not yet freed, over every type (diagnostics and tests).
-std::size_t tracked_objects();
+// Objects made by make() and not yet freed: of one type, and over every type.
+template <class T> std::size_t live() {
+    return detail::live_of_type<T>;
+}
+inline std::size_t live_objects() {
+    return detail::live_total;
+}
 
 template <class T> class object_list {
   public:
@@ -109,10 +72,8 @@ template <class T> class object_list {
     object_list() : head_(std::make_shared<node>()) {
         head_->next = head_;
         head_->prev = head_.get();
-        registry<T>::get().add_root(this);
     }
     ~object_list() {
-        registry<T>::get().drop_root(this);
         clear();
         head_->next.reset(); // the sentinel pointed at itself
     }
@@ -209,9 +170,10 @@ template <class T> class object_list {
         n->prev->next = n->next;
         n->next->prev = n->prev;
         n->prev = nullptr;
-        n->value.reset(); // blanked; its forward link stays for a pass standing on it
+        ptr gone = std::move(n->value); // blanked; its forward link stays for a pass on it
         if (visiting_ == n) visiting_ = nullptr;
         --size_;
+        if constexpr (leaves_list<T>) gone->left_list();
     }
 
     std::shared_ptr<node> head_;

@@ -69,7 +69,6 @@ namespace {
 // The loop tests Escape once before the first title frame and again each time a
 // play loop has ended; the title loop passes straight on to play without it.
 bool escape_test_due = true;
-int frames_since_collect = 0;
 } // namespace
 
 frame_result step() {
@@ -80,18 +79,11 @@ frame_result step() {
     if (game::mode == 0) return title_frame();
     play_frame();
     if (game::mode != 1) escape_test_due = true;
-    // Between frames nothing but the lists holds game objects: the moment to
-    // free removed ones that only refer to each other.
-    if (++frames_since_collect == 60) {
-        frames_since_collect = 0;
-        objects::collect();
-    }
     return frame_result::go_on;
 }
 
 void restart_loop() {
     escape_test_due = true;
-    frames_since_collect = 0;
 }
 
 int main_loop() {

@@ -111,7 +111,6 @@ void shutdown() {
     bullet_list.clear();
     glyph_list.clear();
     chunk_list.clear();
-    objects::collect();
     audio::stop();
     game::song.reset();
     game::arrow = {};

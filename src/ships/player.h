@@ -29,9 +29,12 @@ struct player {
     // Makes a ship and appends it to player_list.
     static void create(float x, float y, float direction, int HP, int controllable);
 
-    template <class F> void for_each_ref(F&& f) {
-        f(enemy);
-        f(glyph_target);
+    // A ship out of player_list is never updated again, so where its pilot was
+    // heading can no longer matter; letting go here keeps two ships that chase
+    // each other from keeping each other alive once both are gone.
+    void left_list() {
+        enemy.reset();
+        glyph_target.reset();
     }
 };
 

@@ -9,7 +9,7 @@ namespace {
 struct thing {
     int id = 0;
     std::shared_ptr<thing> other; // like a ship's enemy: may form cycles
-    template <class F> void for_each_ref(F&& f) { f(other); }
+    void left_list() { other.reset(); }
 };
 using list = object_list<thing>;
 
@@ -131,7 +131,8 @@ TEST(ObjectList, PassesOverOtherListsAndNestedPassesDoNotInterfere) {
     EXPECT_EQ(ids(b), (std::vector<int>{20}));
 }
 
-TEST(ObjectList, CollectFreesRemovedCyclesButKeepsWhatIsStillReachable) {
+TEST(ObjectList, RemovedObjectsLiveExactlyAsLongAsSomethingRefersToThem) {
+    const std::size_t before = objects::live<thing>();
     std::weak_ptr<thing> w1, w2, w3;
     {
         list l;
@@ -146,22 +147,21 @@ TEST(ObjectList, CollectFreesRemovedCyclesButKeepsWhatIsStillReachable) {
             l.remove(p.get());
             l.remove(q.get());
         }
-        objects::collect();
-        // q is reachable from r, which is in the list; q keeps p alive.
+        // q is still reachable from r, which is in the list; q itself let go of
+        // p when it left, so p is gone at once.
         ASSERT_FALSE(w2.expired());
-        ASSERT_FALSE(w1.expired());
-        EXPECT_EQ(w2.lock()->other.get(), w1.lock().get());
-        l.remove(w3.lock().get());
-        objects::collect();
+        EXPECT_EQ(w2.lock()->id, 2);
         EXPECT_TRUE(w1.expired());
+        EXPECT_EQ(objects::live<thing>(), before + 2);
+        l.remove(w3.lock().get());
         EXPECT_TRUE(w2.expired());
         EXPECT_TRUE(w3.expired());
     }
-    objects::collect();
-    EXPECT_EQ(objects::registry<thing>::get().tracked(), 0u);
+    EXPECT_EQ(objects::live<thing>(), before);
 }
 
 TEST(ObjectList, ManyGamesWorthOfChurnDoNotGrow) {
+    const std::size_t before = objects::live_objects();
     list l;
     for (int round = 0; round < 200; ++round) {
         std::shared_ptr<thing> prev;
@@ -174,10 +174,14 @@ TEST(ObjectList, ManyGamesWorthOfChurnDoNotGrow) {
             prev = t;
         }
         prev.reset();
-        l.clear();
-        objects::collect();
+        // Half the rounds remove one by one from inside a pass, half empty the list.
+        if (round % 2) {
+            l.pass([&](const std::shared_ptr<thing>& t) { l.remove(t.get()); });
+        } else {
+            l.clear();
+        }
+        EXPECT_EQ(objects::live_objects(), before) << "round " << round;
     }
-    EXPECT_EQ(objects::registry<thing>::get().tracked(), 0u);
 }
 
 } // namespace
