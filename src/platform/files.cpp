@@ -1,48 +1,230 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
+namespace {
 
-bool read_all(const std::string& name, std::vector<std::uint8_t>& out) {
-    out.clear();
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return false;
-    std::uint8_t buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+std::string reason(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
 }
 
-bool write_all(const std::string& name, std::span<const std::uint8_t> bytes) {
-    const std::string tmp = name + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+std::string directory_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// Follows a chain of symbolic links to the name of the file it finally leads
+// to, which need not exist yet. Replacing that name keeps every link intact,
+// where renaming over the link itself would turn it into a plain file.
+bool resolve_links(std::string path, std::string& out, std::string& error) {
+    // The same bound the kernel puts on a chain of links.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            // A name that cannot be looked at is handed on as it stands: opening
+            // it says why it cannot be written.
+            out = path;
+            return true;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            error = reason(path, n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        path = target[0] == '/' ? target : join(directory_of(path), target);
+    }
+    error = reason(path, ELOOP);
+    return false;
+}
+
+bool write_fully(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
             return false;
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(tmp.c_str());
+    return true;
+}
+
+// A new file beside `path` that no other writer can be using: O_EXCL makes the
+// name ours, and a name that is taken is simply passed over. The kernel gives it
+// the mode of any new file (0666 less the umask).
+int create_temporary(const std::string& path, std::string& tmp) {
+    static unsigned serial = 0;
+    std::string hidden = ".";
+    hidden += base_of(path);
+    hidden += '.';
+    const std::string stem = join(directory_of(path), hidden);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = stem + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Only where the directory takes no new file: a crash in the middle of this
+// could leave a mix of old and new bytes, which is still better than never
+// saving at all. The new bytes go first and the file is cut to their length
+// afterwards, so a failed write at least leaves a file of the old length.
+bool write_in_place(const std::string& path, std::span<const std::uint8_t> bytes,
+                    std::string& error) {
+    // Non-blocking: a FIFO swapped in meanwhile must not hang the game.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = reason("cannot write " + path + " in place", errno);
         return false;
     }
-    if (std::rename(tmp.c_str(), name.c_str()) != 0) {
-        ::unlink(tmp.c_str());
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + " is not a regular file";
         return false;
     }
+    if (!write_fully(fd, bytes) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+        ::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        error = reason("cannot write " + path + " in place", err);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = reason("cannot write " + path + " in place", errno);
+        return false;
+    }
+    return true;
+}
+
+// Makes a rename inside the directory survive a power cut. Best effort: some
+// file systems cannot flush a directory, and the new contents are in place
+// whatever this says.
+void sync_directory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+read_status read_start(const std::string& name, std::size_t max_bytes,
+                       std::vector<std::uint8_t>& out, std::string& error) {
+    out.clear();
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting
+    // for a writer; it is refused below like any other file that is not regular.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return read_status::missing;
+        error = reason(name, errno);
+        return read_status::failed;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = reason(name, errno);
+        ::close(fd);
+        return read_status::failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = S_ISDIR(st.st_mode) ? reason(name, EISDIR) : name + ": not a regular file";
+        return read_status::failed;
+    }
+    std::uint8_t buf[4096];
+    while (out.size() < max_bytes) {
+        const std::size_t want = std::min(sizeof buf, max_bytes - out.size());
+        const ssize_t n = ::read(fd, buf, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = reason(name, errno);
+            ::close(fd);
+            out.clear();
+            return read_status::failed;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return read_status::ok;
+}
+
+bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
+    std::string path;
+    if (!resolve_links(name, path, error)) return false;
+
+    struct stat old;
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        error = S_ISDIR(old.st_mode) ? reason(path, EISDIR) : path + ": not a regular file";
+        return false;
+    }
+    // A file made read-only on purpose stays as it is, as it would for any
+    // program that opens it for writing.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = reason(path, errno);
+        return false;
+    }
+
+    std::string tmp;
+    const int fd = create_temporary(path, tmp);
+    if (fd < 0) {
+        const int err = errno;
+        if (exists && (err == EACCES || err == EPERM)) return write_in_place(path, bytes, error);
+        error = reason("cannot create a file in " + directory_of(path), err);
+        return false;
+    }
+    // The replacement keeps the permissions the old file had. Should that fail,
+    // the new file still has the mode of any new file, which is no reason to
+    // lose the save.
+    if (exists) ::fchmod(fd, old.st_mode & 07777);
+    if (!write_fully(fd, bytes) || ::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        error = reason("cannot write " + tmp, err);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        error = reason("cannot write " + tmp, err);
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        error = reason("cannot replace " + path, err);
+        return false;
+    }
+    sync_directory(directory_of(path));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and writes relative to the working directory.
+// Reading and replacing small files, by a name relative to the working directory.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -7,12 +8,33 @@
 
 namespace files {
 
-// Reads the whole file. False when it does not exist or cannot be read.
-bool read_all(const std::string& name, std::vector<std::uint8_t>& out);
+enum class read_status {
+    ok,      // `out` holds the file's first bytes
+    missing, // there is no file by that name (a dangling link counts as none)
+    failed,  // it is there but cannot be read; `error` says why
+};
 
-// Replaces the file's contents. The new contents are written to a temporary file
-// beside it and renamed over it, so a crash or a full disk never leaves a
-// half-written file behind. False when that fails; the old file is then intact.
-bool write_all(const std::string& name, std::span<const std::uint8_t> bytes);
+// Reads the first `max_bytes` bytes of the file (all of a shorter one), so an
+// oversized file costs no more than the part that is wanted. Only a regular
+// file is read, through a symbolic link too: a directory, a FIFO or a device is
+// refused without ever waiting on it. `out` is empty unless the result is ok.
+read_status read_start(const std::string& name, std::size_t max_bytes,
+                       std::vector<std::uint8_t>& out, std::string& error);
+
+// Replaces the file's contents so that a crash, a power cut or a full disk
+// leaves either the old contents or the new ones, never a mix: the bytes go to
+// a temporary file of a unique name in the same directory, are flushed to disk
+// and renamed over the file, and then the directory itself is flushed.
+//
+// A symbolic link stays a link: the file it finally leads to is the one
+// replaced (and created, if the link dangles). A file that exists keeps its
+// permission bits; a write-protected one is left alone. Where the directory
+// refuses the temporary file but the file itself is writable, it is overwritten
+// in place, the only way left to save anything there.
+//
+// False when the bytes could not be written; `error` then says why in a few
+// words, and no temporary file is left behind. The file holds its old contents,
+// unless an in-place write failed part of the way.
+bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error);
 
 } // namespace files

@@ -8,6 +8,7 @@
 #include "platform/draw.h"
 #include "platform/keys.h"
 #include "platform/system.h"
+#include "shell/scores.h"
 #include "shell/shell.h"
 #include "shell/state.h"
 #include "ships/player.h"
@@ -94,7 +95,7 @@ bool startup(const startup_options& opt, std::string& error) {
 
     create_ships_and_glyphs();
 
-    // The high-score table is read from the score file here once it exists.
+    load_scores();
 
     game::turn_angle = 0;
     game::selection = 0;

@@ -7,9 +7,13 @@
 #include "shell/shell.h"
 
 #include <SDL.h>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace harness {
 
@@ -44,11 +48,43 @@ class display_test : public ::testing::Test {
     }
 };
 
-// The whole game after start-up, on its first title frame's doorstep.
+// A fresh empty directory, made the working directory for as long as the
+// object lives and then removed with everything in it. The game reads and
+// writes its score file in the working directory: a test must never touch one
+// in the source or build tree, nor see one another test left behind.
+class scratch_directory {
+  public:
+    scratch_directory() {
+        old_ = std::filesystem::current_path();
+        std::string name = (std::filesystem::temp_directory_path() / "voltrane-test-XXXXXX");
+        if (!::mkdtemp(name.data()))
+            throw std::filesystem::filesystem_error(
+                "mkdtemp", name, std::error_code(errno, std::generic_category()));
+        path_ = name;
+        std::filesystem::current_path(path_);
+    }
+    ~scratch_directory() {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    scratch_directory(const scratch_directory&) = delete;
+    scratch_directory& operator=(const scratch_directory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path old_;
+    std::filesystem::path path_;
+};
+
+// The whole game after start-up, on its first title frame's doorstep, in a
+// scratch working directory of its own.
 class game_test : public ::testing::Test {
   protected:
     void SetUp() override { start(); }
     void TearDown() override { shell::shutdown(); }
+
+    scratch_directory scratch;
 
     void start(std::uint64_t clock = 1700000000123ULL, bool music = false) {
         shell::startup_options opt;

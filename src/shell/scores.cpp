@@ -1,0 +1,78 @@
+#include "shell/scores.h"
+
+#include "platform/files.h"
+#include "shell/state.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace score_file {
+
+void decode(std::span<const std::uint8_t> bytes, table& scores) {
+    const std::size_t used = std::min(bytes.size(), size);
+    for (std::size_t at = 0; at < used; at += 4) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4 && at + k < used; ++k)
+            v |= static_cast<std::uint32_t>(bytes[at + k]) << (8 * k);
+        scores[at / 4] = static_cast<std::int32_t>(v);
+    }
+}
+
+std::array<std::uint8_t, size> encode(const table& scores) {
+    std::array<std::uint8_t, size> out{};
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        const auto v = static_cast<std::uint32_t>(scores[i]);
+        for (std::size_t k = 0; k < 4; ++k)
+            out[4 * i + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    }
+    return out;
+}
+
+} // namespace score_file
+
+namespace {
+
+// A path in a message may hold any byte; the message stays one line.
+std::string one_line(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return s;
+}
+
+} // namespace
+
+void add_score(std::int32_t value) {
+    auto& t = game::score_table;
+    std::sort(t.begin(), t.end(), std::greater<>());
+    if (value > t.back()) t.back() = value;
+    std::sort(t.begin(), t.end(), std::greater<>());
+}
+
+void save_scores() {
+    const auto bytes = score_file::encode(game::score_table);
+    std::string error;
+    if (!files::write_all(score_file::name, bytes, error))
+        std::fprintf(stderr,
+                     "voltrane: the high scores could not be saved and are kept only until the "
+                     "game ends (%s)\n",
+                     one_line(error).c_str());
+}
+
+void load_scores() {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    switch (files::read_start(score_file::name, score_file::size, bytes, error)) {
+    case files::read_status::ok:
+        score_file::decode(bytes, game::score_table);
+        break;
+    case files::read_status::missing: // the first run in this directory
+        break;
+    case files::read_status::failed:
+        std::fprintf(stderr, "voltrane: the high scores could not be read (%s)\n",
+                     one_line(error).c_str());
+        break;
+    }
+}

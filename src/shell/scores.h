@@ -1,0 +1,42 @@
+#pragma once
+// The high-score table and its file: the 21 best scores ever entered, best
+// first, of which the title screen shows 20. The file "scores.dat" in the
+// working directory holds the table as 21 little-endian 32-bit signed integers,
+// 84 bytes, best first, with no header.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Enters one score: it takes the place of the smallest of the 21 if it is
+// greater (an equal score changes nothing), and the table is sorted again.
+void add_score(std::int32_t value);
+
+// Writes the whole table to the score file. A table that cannot be saved stays
+// in memory for the rest of the run; one line on stderr says so.
+void save_scores();
+
+// Reads the score file into the table, its values in file order and as they
+// stand (unsorted). A file of fewer than 21 values leaves the entries after
+// them as they were; one longer than 84 bytes gives its first 21 values. A
+// missing file changes nothing; one that cannot be read changes nothing either
+// and is reported in one line on stderr.
+void load_scores();
+
+namespace score_file {
+
+inline constexpr const char* name = "scores.dat";
+inline constexpr std::size_t size = 84;
+
+using table = std::array<std::int32_t, 21>;
+
+// Takes the values of a score file's contents into `scores` from entry 0 on: 4
+// bytes to a value, least significant first. A last group of 1 to 3 bytes is
+// one value whose missing high-order bytes are 0. Bytes past the 21st value
+// are ignored; entries past the last value are left as they are.
+void decode(std::span<const std::uint8_t> bytes, table& scores);
+
+// The file's contents for a table.
+std::array<std::uint8_t, size> encode(const table& scores);
+
+} // namespace score_file

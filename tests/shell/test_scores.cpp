@@ -1,0 +1,513 @@
+#include "shell/scores.h"
+#include "shell/state.h"
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<std::uint8_t>;
+using table = score_file::table;
+
+table zeros() {
+    return table{};
+}
+
+// 500, 480, ..., 100: the best score first and 100 in the hidden slot.
+table falling_from_500() {
+    table t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = 500 - 20 * static_cast<std::int32_t>(i);
+    return t;
+}
+
+table with_front(std::initializer_list<std::int32_t> front, std::int32_t rest = 0) {
+    table t;
+    t.fill(rest);
+    std::copy(front.begin(), front.end(), t.begin());
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Entering a score
+
+struct add_case {
+    const char* what;
+    table before;
+    std::int32_t value;
+    table after;
+};
+
+TEST(AddScore, KeepsTheTwentyOneBestSortedBestFirst) {
+    table beat_101 = falling_from_500();
+    beat_101[20] = 101;
+    table negatives_only;
+    negatives_only.fill(-10);
+    const add_case cases[] = {
+        {"0 into an empty table", zeros(), 0, zeros()},
+        {"150 into an empty table", zeros(), 150, with_front({150})},
+        {"equal to the hidden slot changes nothing", falling_from_500(), 100, falling_from_500()},
+        {"one more than the hidden slot takes it", falling_from_500(), 101, beat_101},
+        {"a negative score sorts below 0", zeros(), -5, zeros()},
+        {"a negative score beats lower ones", negatives_only, -5, with_front({-5}, -10)},
+        {"the largest score goes to the top", falling_from_500(), INT32_MAX,
+         with_front({INT32_MAX, 500, 480, 460, 440, 420, 400, 380, 360, 340, 320,
+                     300,       280, 260, 240, 220, 200, 180, 160, 140, 120})},
+        // A table loaded from a file stands unsorted until the next score: that
+        // score is compared with the smallest value, not with the last entry.
+        {"an unsorted table is sorted first", with_front({3, 9, -2}), 0, with_front({9, 3})},
+        {"the smallest possible score changes nothing", with_front({3, 9, -2}), INT32_MIN,
+         with_front({9, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -2})},
+    };
+    for (const auto& c : cases) {
+        game::score_table = c.before;
+        add_score(c.value);
+        EXPECT_EQ(game::score_table, c.after) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The score file on disk
+
+// What a child process saw: its exit status, its stderr and the table it
+// ended with.
+struct outcome {
+    int status = -1;
+    std::string err;
+    table scores{};
+    bool exited_cleanly() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+    std::size_t err_lines() const {
+        return static_cast<std::size_t>(std::count(err.begin(), err.end(), '\n'));
+    }
+};
+
+constexpr int no_unprivileged_user = 77;
+
+std::string drain(int fd) {
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return out;
+}
+
+// Loads and saves run in a child process: its stderr is caught, process-wide
+// settings (file size limit, user) stay there, and a load that hangs (on a FIFO,
+// say) ends in a failure instead of a stuck suite. `unprivileged` makes the
+// child run as "nobody" when the tests run as root, for whom permission bits
+// stop nothing.
+template <class F> outcome in_child(F body, bool unprivileged = false) {
+    int err_pipe[2], table_pipe[2];
+    if (::pipe(err_pipe) != 0 || ::pipe(table_pipe) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        ::dup2(err_pipe[1], 2);
+        ::close(err_pipe[0]);
+        ::close(err_pipe[1]);
+        ::close(table_pipe[0]);
+        if (unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(no_unprivileged_user);
+        ::alarm(20); // a watchdog for a hang, far beyond what any case takes
+        body();
+        const auto& t = game::score_table;
+        const bool sent = ::write(table_pipe[1], t.data(), sizeof t) == sizeof t;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(err_pipe[1]);
+    ::close(table_pipe[1]);
+    outcome r;
+    r.err = drain(err_pipe[0]);
+    const std::string t = drain(table_pipe[0]);
+    if (t.size() == sizeof r.scores) std::memcpy(r.scores.data(), t.data(), t.size());
+    ::waitpid(pid, &r.status, 0);
+    return r;
+}
+
+#define SKIP_IF_NO_UNPRIVILEGED_USER(r)                                                            \
+    if (WIFEXITED((r).status) && WEXITSTATUS((r).status) == no_unprivileged_user)                  \
+    GTEST_SKIP() << "running as root and cannot become the user nobody, so permission bits "       \
+                    "cannot be tested here"
+
+bytes encoded(const table& t) {
+    const auto b = score_file::encode(t);
+    return bytes(b.begin(), b.end());
+}
+
+void put(const fs::path& p, const bytes& b) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    ASSERT_TRUE(f.good()) << p;
+}
+
+bytes contents(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+// Every name under the directory, links included, however deep.
+std::set<std::string> names_under(const fs::path& dir) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        out.insert(e.path().lexically_relative(dir).string());
+    return out;
+}
+
+class ScoreFile : public ::testing::Test {
+  protected:
+    void SetUp() override { game::score_table.fill(0); }
+    void TearDown() override {
+        // Give every directory back its write bit so that it can be removed.
+        std::error_code ec;
+        fs::permissions(here(), fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const auto& e : fs::recursive_directory_iterator(here(), ec))
+            if (!e.is_symlink(ec) && e.is_directory(ec))
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    const fs::path& here() const { return scratch.path(); }
+    fs::path score_path() const { return here() / "scores.dat"; }
+
+    harness::scratch_directory scratch;
+};
+
+// 21 distinct values, unsorted, with negatives and both extremes.
+table odd_values() {
+    return {7,      -1,  0x01020304, INT32_MIN, INT32_MAX, 42, -42, 1000000, 5, 0,         12345,
+            -99999, 300, 2,          1,         65536,     -7, 8,   900,     3, 0x7A123456};
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+struct load_case {
+    const char* what;
+    bytes file;
+    table expected;
+};
+
+TEST_F(ScoreFile, LoadTakesTheValuesAsTheyStand) {
+    const bytes full = encoded(odd_values());
+    bytes one_more = full;
+    one_more.push_back(0x99); // 85 bytes
+    bytes longer = full;
+    longer.insert(longer.end(), 116, 0xEE); // 200 bytes
+    table last_three_bytes = odd_values();
+    last_three_bytes[20] = 0x123456; // 56 34 12 of 0x7A123456, its high byte missing
+    const load_case cases[] = {
+        {"empty", {}, zeros()},
+        {"6 bytes", {0x0A, 0x00, 0x00, 0x00, 0x2A, 0x00}, with_front({10, 42})},
+        {"8 bytes", {0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01}, with_front({-1, 0x01020304})},
+        {"1 byte", {0x80}, with_front({128})},
+        {"unsorted",
+         {0x05, 0, 0, 0, 0x64, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF},
+         with_front({5, 100, -7})},
+        {"83 bytes", bytes(full.begin(), full.end() - 1), last_three_bytes},
+        {"84 bytes", full, odd_values()},
+        {"85 bytes", one_more, odd_values()},
+        {"200 bytes", longer, odd_values()},
+    };
+    for (const auto& c : cases) {
+        put(score_path(), c.file);
+        const outcome r = in_child([] { load_scores(); });
+        EXPECT_TRUE(r.exited_cleanly()) << c.what;
+        EXPECT_EQ(r.scores, c.expected) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        // The decoding alone, handed the whole file: an oversized one must not
+        // write past the table either.
+        table decoded{};
+        score_file::decode(c.file, decoded);
+        EXPECT_EQ(decoded, c.expected) << c.what;
+    }
+}
+
+TEST_F(ScoreFile, LoadOfAShortFileLeavesTheEntriesAfterItAsTheyWere) {
+    put(score_path(), {0x0A, 0x00, 0x00, 0x00, 0x2A, 0x00});
+    game::score_table.fill(7);
+    const outcome r = in_child([] { load_scores(); });
+    EXPECT_EQ(r.scores, with_front({10, 42}, 7));
+}
+
+TEST_F(ScoreFile, LoadOfAHugeFileReadsOnlyTheTable) {
+    put(score_path(), encoded(odd_values()));
+    fs::resize_file(score_path(), std::uintmax_t{4} << 30); // 4 GiB, sparse
+    const outcome r = in_child([] { load_scores(); });
+    EXPECT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.scores, odd_values());
+}
+
+TEST_F(ScoreFile, LoadFollowsALinkToTheScores) {
+    fs::create_directory(here() / "kept");
+    put(here() / "kept" / "best.dat", {0x0A, 0x00, 0x00, 0x00});
+    fs::create_symlink("kept/best.dat", score_path());
+    const outcome r = in_child([] { load_scores(); });
+    EXPECT_EQ(r.scores, with_front({10}));
+    EXPECT_EQ(r.err, "");
+}
+
+// No file is the first run in a directory: nothing to say. A dangling link is
+// no file either.
+TEST_F(ScoreFile, LoadWithoutAFileLeavesTheTableAtZerosSilently) {
+    for (const bool dangling_link : {false, true}) {
+        if (dangling_link) fs::create_symlink("nowhere/scores.dat", score_path());
+        const outcome r = in_child([] { load_scores(); });
+        EXPECT_TRUE(r.exited_cleanly());
+        EXPECT_EQ(r.scores, zeros());
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Something is there but it is no score file: zeros, and one line that says
+// so. A FIFO without a writer must not hang the start-up, and a device is
+// never read.
+TEST_F(ScoreFile, LoadOfSomethingUnreadableLeavesTheTableAtZerosAndSaysSo) {
+    const std::pair<const char*, void (*)(const fs::path&)> cases[] = {
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+    };
+    for (const auto& [what, make] : cases) {
+        fs::remove(score_path());
+        make(score_path());
+        const outcome r = in_child([] { load_scores(); });
+        EXPECT_TRUE(r.exited_cleanly()) << what << ": status " << r.status;
+        EXPECT_EQ(r.scores, zeros()) << what;
+        EXPECT_EQ(r.err_lines(), 1u) << what << ": " << r.err;
+        EXPECT_NE(r.err.find("scores.dat"), std::string::npos) << what << ": " << r.err;
+    }
+}
+
+TEST_F(ScoreFile, LoadOfAFileWithoutReadPermissionLeavesTheTableAtZeros) {
+    put(score_path(), encoded(odd_values()));
+    fs::permissions(score_path(), fs::perms::owner_write);
+    fs::permissions(here(), fs::perms::all);
+    const outcome r = in_child([] { load_scores(); }, true);
+    SKIP_IF_NO_UNPRIVILEGED_USER(r);
+    EXPECT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.scores, zeros());
+    EXPECT_EQ(r.err_lines(), 1u) << r.err;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+TEST_F(ScoreFile, SaveWritesTheTableAs84LittleEndianBytes) {
+    game::score_table = with_front({1, -2});
+    game::score_table[20] = 0x01020304;
+    const outcome r = in_child([] { save_scores(); });
+    ASSERT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.err, "");
+    bytes expected(84, 0);
+    expected[0] = 0x01;
+    std::fill(expected.begin() + 4, expected.begin() + 8, 0xFF);
+    expected[4] = 0xFE;
+    expected[80] = 0x04;
+    expected[81] = 0x03;
+    expected[82] = 0x02;
+    expected[83] = 0x01;
+    EXPECT_EQ(contents(score_path()), expected);
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+TEST_F(ScoreFile, ASavedTableLoadsBackIdentically) {
+    for (const table& t : {odd_values(), falling_from_500(), zeros()}) {
+        game::score_table = t;
+        ASSERT_TRUE(in_child([] { save_scores(); }).exited_cleanly());
+        game::score_table.fill(0);
+        EXPECT_EQ(in_child([] { load_scores(); }).scores, t);
+    }
+}
+
+// The next game over rewrites the file whole: a longer old file is cut to the
+// table's length, and a file with its own permissions keeps them.
+TEST_F(ScoreFile, SaveReplacesAnOldFileWhole) {
+    put(score_path(), bytes(200, 0xEE));
+    fs::permissions(score_path(),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    game::score_table = falling_from_500();
+    const outcome r = in_child([] {
+        add_score(250);
+        save_scores();
+    });
+    ASSERT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(contents(score_path()), encoded(r.scores));
+    EXPECT_EQ(r.scores[12], 260);
+    EXPECT_EQ(r.scores[13], 250);
+    EXPECT_EQ(fs::status(score_path()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+// A failed save loses nothing: the table stays in memory for the rest of the
+// run, the old file stays as it was, no temporary file stays behind, and one
+// line says what happened.
+void expect_a_failed_save(const outcome& r, const table& in_memory, const char* what) {
+    EXPECT_TRUE(r.exited_cleanly()) << what << ": status " << r.status;
+    EXPECT_EQ(r.scores, in_memory) << what;
+    EXPECT_EQ(r.err_lines(), 1u) << what << ": " << r.err;
+    EXPECT_NE(r.err.find("high scores"), std::string::npos) << what << ": " << r.err;
+}
+
+TEST_F(ScoreFile, AFailedWriteLeavesTheOldFileIntact) {
+    const bytes old = encoded(odd_values());
+    put(score_path(), old);
+    game::score_table = falling_from_500();
+    // Files may grow to 10 bytes only: the new contents fail part of the way,
+    // like a disk that fills up under the save.
+    const outcome r = in_child([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{10, 10};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(3);
+        save_scores();
+    });
+    expect_a_failed_save(r, falling_from_500(), "file size limit");
+    EXPECT_EQ(contents(score_path()), old);
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+TEST_F(ScoreFile, SaveIntoADirectoryThatIsGoneKeepsTheTableInMemory) {
+    fs::create_directory(here() / "gone");
+    const outcome r = in_child([&] {
+        if (::chdir((here() / "gone").c_str()) != 0 || ::rmdir((here() / "gone").c_str()) != 0)
+            ::_exit(3);
+        game::score_table = falling_from_500();
+        save_scores();
+    });
+    expect_a_failed_save(r, falling_from_500(), "removed directory");
+    EXPECT_TRUE(names_under(here()).empty());
+}
+
+TEST_F(ScoreFile, SaveIntoAReadOnlyDirectoryWithoutAFileKeepsTheTableInMemory) {
+    fs::permissions(here(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    game::score_table = falling_from_500();
+    const outcome r = in_child([] { save_scores(); }, true);
+    SKIP_IF_NO_UNPRIVILEGED_USER(r);
+    expect_a_failed_save(r, falling_from_500(), "read-only directory");
+    EXPECT_TRUE(names_under(here()).empty());
+}
+
+// The directory takes no new file, but the score file in it is writable: it is
+// written in place, the only way to save anything there.
+TEST_F(ScoreFile, SaveIntoAReadOnlyDirectoryWritesAWritableFileInPlace) {
+    put(score_path(), bytes(200, 0xEE));
+    fs::permissions(score_path(), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                     fs::perms::others_exec));
+    fs::permissions(here(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    game::score_table = odd_values();
+    const outcome r = in_child([] { save_scores(); }, true);
+    SKIP_IF_NO_UNPRIVILEGED_USER(r);
+    ASSERT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(contents(score_path()), encoded(odd_values()));
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+// A score file made read-only on purpose is left alone, even where the
+// directory would let it be replaced.
+TEST_F(ScoreFile, SaveLeavesAWriteProtectedFileAlone) {
+    const bytes old = encoded(odd_values());
+    put(score_path(), old);
+    fs::permissions(score_path(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(here(), fs::perms::all);
+    game::score_table = falling_from_500();
+    const outcome r = in_child([] { save_scores(); }, true);
+    SKIP_IF_NO_UNPRIVILEGED_USER(r);
+    expect_a_failed_save(r, falling_from_500(), "write-protected file");
+    EXPECT_EQ(contents(score_path()), old);
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+TEST_F(ScoreFile, SaveOverSomethingThatIsNoScoreFileChangesNothing) {
+    const std::pair<const char*, void (*)(const fs::path&)> cases[] = {
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+        {"link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+        {"link into a missing directory",
+         [](const fs::path& p) { fs::create_symlink("missing/scores.dat", p); }},
+    };
+    game::score_table = falling_from_500();
+    for (const auto& [what, make] : cases) {
+        fs::remove(score_path());
+        make(score_path());
+        const auto type_before = fs::symlink_status(score_path()).type();
+        const outcome r = in_child([] { save_scores(); });
+        expect_a_failed_save(r, falling_from_500(), what);
+        EXPECT_EQ(fs::symlink_status(score_path()).type(), type_before) << what;
+        EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"}) << what;
+    }
+}
+
+// A score file kept elsewhere through a link (or a chain of them) stays linked:
+// the file at the end of the chain is the one replaced, in its own directory.
+TEST_F(ScoreFile, SaveThroughALinkKeepsTheLink) {
+    fs::create_directories(here() / "kept" / "deeper");
+    put(here() / "kept" / "deeper" / "best.dat", bytes(8, 0xEE));
+    fs::create_symlink("deeper/best.dat", here() / "kept" / "link");
+    fs::create_symlink("kept/link", score_path());
+    game::score_table = odd_values();
+    const outcome r = in_child([] { save_scores(); });
+    ASSERT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_symlink(score_path()));
+    EXPECT_EQ(fs::read_symlink(score_path()), "kept/link");
+    EXPECT_TRUE(fs::is_symlink(here() / "kept" / "link"));
+    EXPECT_EQ(contents(here() / "kept" / "deeper" / "best.dat"), encoded(odd_values()));
+    EXPECT_EQ(names_under(here()), (std::set<std::string>{"scores.dat", "kept", "kept/link",
+                                                          "kept/deeper", "kept/deeper/best.dat"}));
+}
+
+// A link whose file does not exist yet gets its file.
+TEST_F(ScoreFile, SaveThroughADanglingLinkCreatesItsFile) {
+    fs::create_directory(here() / "kept");
+    fs::create_symlink(here() / "kept" / "best.dat", score_path()); // absolute
+    game::score_table = odd_values();
+    const outcome r = in_child([] { save_scores(); });
+    ASSERT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_symlink(score_path()));
+    EXPECT_EQ(contents(here() / "kept" / "best.dat"), encoded(odd_values()));
+    EXPECT_EQ(names_under(here()), (std::set<std::string>{"scores.dat", "kept", "kept/best.dat"}));
+    game::score_table.fill(0);
+    EXPECT_EQ(in_child([] { load_scores(); }).scores, odd_values());
+}
+
+// ---------------------------------------------------------------------------
+// The whole game
+
+using StartUpScores = harness::game_test;
+
+TEST_F(StartUpScores, StartUpLoadsTheTableFromTheWorkingDirectory) {
+    EXPECT_EQ(game::score_table, zeros()); // an empty directory: the first run
+    EXPECT_TRUE(names_under(scratch.path()).empty()) << "start-up writes nothing";
+    put(scratch.path() / "scores.dat", {0x05, 0, 0, 0, 0x64, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF});
+    restart(1700000000123ULL);
+    EXPECT_EQ(game::score_table, with_front({5, 100, -7})); // as it stands, unsorted
+}
+
+} // namespace
