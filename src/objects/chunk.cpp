@@ -1,5 +1,9 @@
 #include "objects/chunk.h"
 
+#include "common/geometry.h"
+#include "common/hsv.h"
+#include "platform/draw.h"
+
 object_list<chunk> chunk_list;
 
 void chunk::create(float x, float y, float direction, float speed, float hue, float radius,
@@ -13,4 +17,22 @@ void chunk::create(float x, float y, float direction, float speed, float hue, fl
     c->radius = radius;
     c->life = life;
     chunk_list.append(std::move(c));
+}
+
+void chunk::update() {
+    if (life > 0) {
+        // It moves before it is drawn: the first square is already one step out.
+        x = static_cast<float>(x + dcos(direction) * speed);
+        y = static_cast<float>(y + dsin(direction) * speed);
+        setHSV(hue, 0.8f, 250);
+        draw::set_alpha(0.5f);
+        draw::rect(x - radius, y - radius, 2 * radius, 2 * radius);
+        life -= 1;
+    } else {
+        destroy();
+    }
+}
+
+void chunk::destroy() {
+    chunk_list.remove(this);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A piece of debris: a translucent square that drifts and fades.
+// A piece of debris: a translucent square that flies straight for a while.
 #include "objects/object_list.h"
 
 struct chunk {
@@ -14,6 +14,9 @@ struct chunk {
     // Makes a piece of debris and appends it to chunk_list.
     static void create(float x, float y, float direction, float speed, float hue, float radius,
                        float life);
+    // Moves, draws and ages the piece, or takes it away once its life is out.
+    void update();
+    void destroy();
 };
 
 extern object_list<chunk> chunk_list;

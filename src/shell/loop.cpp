@@ -7,6 +7,8 @@
 #include "platform/keys.h"
 #include "shell/shell.h"
 #include "shell/state.h"
+#include "shell/title.h"
+#include "shell/view.h"
 #include "ships/player.h"
 
 namespace shell {
@@ -46,8 +48,9 @@ frame_result title_frame() {
         else if (game::selection == 1)
             return frame_result::exit;
     }
-    // Next: spawn one falling debris chunk, run the chunk pass, and draw the
-    // title screen (which turns the prism by one degree).
+    spawn_title_chunk();
+    chunk_list.pass([](const std::shared_ptr<chunk>& c) { c->update(); });
+    draw_title_screen();
     display::present();
     return frame_result::go_on;
 }
@@ -58,10 +61,16 @@ void play_frame() {
         game::mode = 0;
         game_reset(); // the frame still runs to its end, over empty lists
     }
-    // Next: arena grid and border; then the passes in drawing order, each
-    // calling update on every object of its list: particles, ships, bullets,
-    // glyphs, chunks; then the radar (which sets the drawing origin from the
-    // view) and the score and kill counts.
+    draw_grid_and_border();
+    // Each update both advances and draws its object, so the order of the
+    // passes is the order of the layers on screen.
+    particle_list.pass([](const std::shared_ptr<particle>& p) { p->update(); });
+    player_list.pass([](const std::shared_ptr<player>& s) { s->update(); });
+    bullet_list.pass([](const std::shared_ptr<bullet>& b) { b->update(); });
+    glyph_list.pass([](const std::shared_ptr<glyph>& g) { g->update(); });
+    chunk_list.pass([](const std::shared_ptr<chunk>& c) { c->update(); });
+    draw_radar();
+    draw_hud();
     display::present();
 }
 

@@ -22,14 +22,7 @@ bool sdl_started = false;
 
 void create_ships_and_glyphs() {
     player::create(640, 640, 90, 6, 1);
-    for (int i = 0; i < 19; ++i) {
-        const int x = rng::range(1, 2400);
-        const int y = rng::range(1, 2400);
-        player::create(static_cast<float>(x), static_cast<float>(y), 0, 6, 0);
-        const int gx = rng::range(1, 2400);
-        const int gy = rng::range(1, 2400);
-        glyph::create(gx, gy);
-    }
+    player::make_level();
 }
 
 bool startup(const startup_options& opt, std::string& error) {

@@ -61,12 +61,19 @@ TEST_F(MainLoop, EscapeOrQuitOnTheTitleScreenExits) {
 TEST_F(MainLoop, TheFirstGameUsesTheStartUpShipsAndLaterGamesGetNewOnes) {
     const auto first_ship = player_list.front();
     const auto first_glyph = glyph_list.front();
+    chunk_list.clear();
     chunk::create(10, 0, 90, 1, 100, 5, 60); // title-screen debris
+    const auto debris = chunk_list.front();
     start_a_game();
     EXPECT_EQ(player_list.front(), first_ship);
     EXPECT_EQ(glyph_list.front(), first_glyph);
     EXPECT_EQ(player_list.size(), 20u);
-    EXPECT_TRUE(chunk_list.empty());
+    // The title's debris is gone; only the piece spawned later in the frame
+    // that started the game comes along, one step down from the top edge.
+    EXPECT_FALSE(chunk_list.contains(debris.get()));
+    ASSERT_EQ(chunk_list.size(), 1u);
+    EXPECT_GE(chunk_list.front()->y, 1.0f);
+    EXPECT_LE(chunk_list.front()->y, 3.0f);
 
     inject::press(key::escape);
     step(); // the play frame that abandons the game

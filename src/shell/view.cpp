@@ -1,0 +1,82 @@
+#include "shell/view.h"
+
+#include "common/hsv.h"
+#include "objects/glyph.h"
+#include "platform/draw.h"
+#include "shell/state.h"
+#include "ships/player.h"
+
+#include <cstdio>
+
+namespace shell {
+namespace {
+
+// The radar shrinks the 2400-pixel arena into a 128-pixel square whose corner
+// is 4 pixels from the screen's corner.
+float radar_x(float x) {
+    return game::viewx + x / 2400 * 128 + 4;
+}
+float radar_y(float y) {
+    return game::viewy + y / 2400 * 128 + 4;
+}
+
+} // namespace
+
+void draw_grid_and_border() {
+    // The marks take whatever colour and alpha are current: the score's blue.
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; j <= 20; ++j)
+            draw::image(game::grid_image, static_cast<float>(120 * i), static_cast<float>(120 * j));
+    draw::set_alpha(0.75f);
+    draw::set_color(255, 255, 255);
+    draw::line(0, 0, 0, 2400);
+    draw::line(0, 0, 2400, 0);
+    draw::line(2399, 0, 2399, 2399);
+    draw::line(0, 2399, 2399, 2399);
+    draw::set_alpha(1);
+}
+
+void draw_radar() {
+    draw::set_color(0, 0, 100);
+    draw::set_alpha(0.5f);
+    // The one place the view reaches the drawing layer: the radar and score of
+    // this frame, and everything in the arena next frame, go through it.
+    draw::set_origin(-game::viewx, -game::viewy);
+    const float vx = game::viewx, vy = game::viewy;
+    draw::rect(vx + 4, vy + 4, 128, 128);
+    draw::set_color(255, 255, 255);
+    draw::line(vx + 4, vy + 4, vx + 131, vy + 4);
+    draw::line(vx + 4, vy + 131, vx + 131, vy + 131);
+    draw::line(vx + 4, vy + 4, vx + 4, vy + 131);
+    draw::line(vx + 131, vy + 4, vx + 131, vy + 131);
+
+    player_list.for_each([](const std::shared_ptr<player>& s) {
+        draw::set_alpha(1);
+        draw::set_rotation(s->direction);
+        if (s->controllable == 1)
+            draw::set_color(255, 255, 255);
+        else
+            setHSV(s->hue, 0.8f, 200);
+        draw::image(game::arrow, radar_x(s->x), radar_y(s->y));
+        draw::set_rotation(0);
+    });
+    glyph_list.for_each([](const std::shared_ptr<glyph>& g) {
+        draw::set_alpha(1);
+        setHSV(120, 0.8f, 250);
+        draw::point(radar_x(g->x), radar_y(g->y));
+    });
+}
+
+void draw_hud() {
+    draw::set_font(game::title_font);
+    // No alpha of its own: 1 after a radar that showed anything, else the
+    // radar background's 0.5.
+    setHSV(220, 0.8f, 255);
+    char text[32];
+    std::snprintf(text, sizeof text, "Score: %d", static_cast<int>(game::points));
+    draw::text(text, game::viewx + 160, game::viewy);
+    std::snprintf(text, sizeof text, "Kills: %d", static_cast<int>(game::kills));
+    draw::text(text, game::viewx + 160, game::viewy + 32);
+}
+
+} // namespace shell
