@@ -45,7 +45,7 @@ void bullet::update() {
             destroy();
         }
     });
-    if (life <= 1) destroy();
+    if (life < 1) destroy();
     life -= 1;
 }
 
