@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -234,6 +235,29 @@ void SDLCALL feed(void* userdata, Uint8* stream, int len) {
                      std::memory_order_relaxed);
 }
 
+// SDL's ALSA output reports every step of a failed device open on stderr
+// through alsa-lib's own error handler, eight lines on a machine without a
+// sound card, before SDL itself returns the error that the game reports in one
+// line. alsa-lib takes a handler that swallows them. SDL loads alsa-lib itself
+// when it starts its audio, so the library is loaded here by the same name,
+// which gives the very copy SDL will use, and stays loaded for the run so that
+// the handler stays in place. Where there is no alsa-lib there is nothing to
+// silence.
+extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;
+        using handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using set_handler = int (*)(handler);
+        auto* set = reinterpret_cast<set_handler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(ignore_alsa_message);
+        return set != nullptr;
+    }();
+    (void)done;
+}
+
 void report_no_device(const char* why) {
     std::fprintf(stderr, "voltrane: no audio device (%s); playing without sound\n", why);
 }
@@ -419,6 +443,7 @@ bool play_looping(std::shared_ptr<const pcm> music) {
         return false;
     }
 
+    silence_alsa();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             report_no_device(SDL_GetError());
