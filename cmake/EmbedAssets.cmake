@@ -7,12 +7,22 @@ set(VOLTRANE_ASSETS
     ship_image.png
     1900805.ttf
     arial.ttf)
+set(_paths "")
+foreach(name IN LISTS VOLTRANE_ASSETS)
+    list(APPEND _paths "${CMAKE_CURRENT_SOURCE_DIR}/assets/${name}")
+endforeach()
+
+# Embedded beside them for the desktop rather than for the game: the window's
+# icon, one size of the desktop icon that packaging/make_icon.py draws.
+list(APPEND VOLTRANE_ASSETS window_icon.png)
+list(APPEND _paths
+     "${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/64x64/apps/io.github.voltrane.Voltrane.png")
 
 set(_asm "    .section .rodata\n")
 set(_deps "")
 set(_index 0)
 foreach(name IN LISTS VOLTRANE_ASSETS)
-    set(path "${CMAKE_CURRENT_SOURCE_DIR}/assets/${name}")
+    list(GET _paths ${_index} path)
     list(APPEND _deps "${path}")
     string(APPEND _asm
         "    .global voltrane_asset_${_index}_begin\n"

@@ -1,5 +1,6 @@
 #include "platform/display.h"
 
+#include "platform/assets.h"
 #include "platform/sdl_internal.h"
 
 #include <SDL_syswm.h>
@@ -116,6 +117,43 @@ bool window_manager_running(SDL_Window* window) {
     return running;
 }
 
+// The name desktops know the game by: its desktop entry is <app id>.desktop
+// with StartupWMClass=<app id>, and docks and task switchers match a running
+// window to that entry by its X11 WM_CLASS (Wayland: its app id). SDL reads
+// the name when its video starts, from its hint or, in older versions, from
+// the environment; a name the player set in the environment is kept.
+constexpr const char* app_id = "io.github.voltrane.Voltrane";
+
+void name_window_class() {
+    for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+        setenv(variable, app_id, 0);
+        SDL_SetHint(variable, std::getenv(variable));
+    }
+}
+
+// The game's icon on its window (title bars, task switchers, docks that do
+// not look the desktop entry up), from the picture embedded in the game.
+void set_window_icon(SDL_Window* window) {
+    const auto bytes = asset_store::open("incbin::window_icon.png");
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || !png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
+        return;
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(img));
+    const int pitch = static_cast<int>(PNG_IMAGE_ROW_STRIDE(img));
+    if (!png_image_finish_read(&img, nullptr, rgba.data(), pitch, nullptr)) {
+        png_image_free(&img);
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), static_cast<int>(img.width),
+                                                           static_cast<int>(img.height), 32, pitch,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon); // SDL keeps a copy
+    SDL_FreeSurface(icon);
+}
+
 bool open_window(std::string& error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -123,6 +161,7 @@ bool open_window(std::string& error) {
     // its own complaints; X11 and the console are the places left to look.
     if ((!asked || !*asked) && (!wayland || !*wayland))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    name_window_class();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             const char* x11 = std::getenv("DISPLAY");
@@ -150,20 +189,25 @@ bool open_window(std::string& error) {
     s.window = SDL_CreateWindow("VOLTRANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                 height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+    set_window_icon(s.window);
 
     const int index = SDL_GetWindowDisplayIndex(s.window);
-    SDL_DisplayMode desktop{};
+    SDL_Rect bounds{};
     if (index >= 0 && !window_manager_running(s.window) &&
-        SDL_GetDesktopDisplayMode(index, &desktop) == 0 && desktop.w == width &&
-        desktop.h == height) {
-        // A bare X server (a kiosk, a cabinet) whose screen already has the game's
-        // size: a borderless window over it is full-screen, and asking for
-        // full-screen would only make SDL wait for a window manager that is not there.
+        SDL_GetDisplayBounds(index, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        // A bare X server (a kiosk, a cabinet, Xvfb): full-screen is a state only a
+        // window manager grants, so asking SDL for it would leave an 800 x 600
+        // window in the middle of a larger screen while SDL, believing itself
+        // full-screen, renders the whole screen's size into it. A borderless
+        // window over the whole screen is full-screen here; the picture is
+        // scaled to it, letterboxed where the shape differs. The pointer, hidden
+        // and always over the window, keeps the keyboard with it.
         SDL_SetWindowBordered(s.window, SDL_FALSE);
-        SDL_Rect bounds{};
-        SDL_GetDisplayBounds(index, &bounds);
+        SDL_SetWindowSize(s.window, bounds.w, bounds.h);
         SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
-        s.screen = "800x600 screen covered by a borderless window";
+        s.screen = bounds.w == width && bounds.h == height
+                       ? "800x600 screen covered by a borderless window"
+                       : "screen covered by a borderless window, scaled";
     } else {
         // A true 800 x 600 mode at 60 Hz where the screen has one; otherwise the
         // desktop's own mode with the picture scaled up and letterboxed.

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The real executable on a real X server with no window manager, as on a
+# kiosk or a cabinet: Xvfb with an 800 x 600 screen and with a larger one.
+# Looked at from outside with the X tools a desktop itself relies on:
+#   - the window covers the whole screen, mapped (xwininfo);
+#   - its WM_CLASS is the desktop entry's name, which docks and task
+#     switchers match it by (xprop);
+#   - it carries the game's 64 x 64 icon (xprop _NET_WM_ICON);
+#   - it gets the keyboard: Escape on the title screen ends the game with
+#     status 0 (xdotool, through the XTEST extension);
+#   - it says nothing on standard error.
+#   x11_window.sh PATH/TO/voltrane
+# Needs xvfb, x11-utils and xdotool (scripts/install-deps --test).
+set -u
+game=$1
+app_id=io.github.voltrane.Voltrane
+work=$(mktemp -d)
+passed=0
+failed=0
+bad=0
+xvfb_pid=
+game_pid=
+cleanup() {
+    [ -z "$game_pid" ] || kill "$game_pid" 2> /dev/null
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null
+    wait 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    bad=1
+}
+done_case() {
+    if [ "$bad" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    bad=0
+}
+for tool in Xvfb xdotool xprop xwininfo; do
+    command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)"; exit 1; }
+done
+cd "$work"
+
+# one_screen WIDTH HEIGHT: the checks above on a screen of that size.
+one_screen() {
+    local w=$1 h=$2 what="${1}x$2 screen"
+    # Xvfb picks a free display number itself and writes it to fd 3.
+    rm -f display.txt
+    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp 3> display.txt 2> xvfb.txt &
+    xvfb_pid=$!
+    local tries=0
+    while [ ! -s display.txt ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2> /dev/null; then
+            fail "$what: Xvfb did not start: $(cat xvfb.txt)"
+            done_case
+            return
+        fi
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n 1 display.txt)"
+
+    # The video driver is left for the game to choose, as on a desktop.
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$game" > out.txt 2> err.txt &
+    game_pid=$!
+    local win
+    win=$(timeout 30 xdotool search --sync --onlyvisible --class "^${app_id//./\\.}\$" 2> /dev/null | head -n 1)
+    if [ -z "$win" ]; then
+        fail "$what: no visible window of class $app_id appeared; stderr: $(cat err.txt)"
+    else
+        local info
+        info=$(xwininfo -id "$win")
+        for want in "Absolute upper-left X:  0" "Absolute upper-left Y:  0" "Width: $w" \
+            "Height: $h" "Map State: IsViewable"; do
+            grep -qF "  $want" <<< "$info" || fail "$what: window is not at '$want':
+$info"
+        done
+
+        local class
+        class=$(xprop -id "$win" WM_CLASS)
+        [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "$what: $class"
+
+        # 64, 64, then 64 x 64 ARGB pixels: a transparent corner and the
+        # ship's outline in the player's colour, (250, 49, 116) opaque.
+        local icon
+        icon=$(xprop -id "$win" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //' | tr -d ' ')
+        IFS=, read -r -a px <<< "$icon"
+        if [ "${#px[@]}" -ne $((2 + 64 * 64)) ] || [ "${px[0]}" != 64 ] || [ "${px[1]}" != 64 ]; then
+            fail "$what: icon is not 64 x 64 (${#px[@]} values, starting ${px[*]:0:2})"
+        else
+            [ "${px[2]}" = 0 ] || fail "$what: icon's top-left corner is not transparent: ${px[2]}"
+            grep -qx $((0xFFFA3174)) < <(printf '%s\n' "${px[@]:2}") ||
+                fail "$what: icon has no pixel of the player's colour"
+        fi
+
+    fi
+    # The keyboard reaches the game with no window manager to give it focus.
+    # The window shows before start-up has finished, and a press before the
+    # title screen runs is not one the title screen sees, so Escape is
+    # pressed again every second; each press is held for a few frames, since
+    # the game reads the key state once a frame.
+    local status=none
+    for _ in $(seq 20); do
+        [ -z "$win" ] || { xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; }
+        sleep 0.7
+        if ! kill -0 "$game_pid" 2> /dev/null; then
+            wait "$game_pid"
+            status=$?
+            break
+        fi
+    done
+    if [ "$status" = none ]; then
+        fail "$what: the game did not end on Escape"
+        kill "$game_pid" 2> /dev/null
+        wait "$game_pid" 2> /dev/null
+    elif [ "$status" -ne 0 ]; then
+        fail "$what: the game ended with status $status; stderr: $(cat err.txt)"
+    fi
+    game_pid=
+    [ ! -s err.txt ] || fail "$what: the game wrote to standard error: $(cat err.txt)"
+    kill "$xvfb_pid" 2> /dev/null
+    wait "$xvfb_pid" 2> /dev/null
+    xvfb_pid=
+    done_case
+}
+
+one_screen 800 600   # the game's own size: full-screen as it is
+one_screen 1024 768  # larger: covered, the picture scaled up
+one_screen 1280 1024 # another shape: covered, the picture letterboxed
+
+[ ! -e scores.dat ] || fail "a game left from the title screen wrote scores.dat"
+done_case
+echo "x11_window: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
