@@ -3,22 +3,35 @@
 #   cmake --install build/release --prefix ~/.local       # or DESTDIR=... cmake --install
 #   cmake --build build/release --target package           # build/release/voltrane_<ver>_<arch>.deb
 #
-# The game goes to bin/ rather than games/: GNUInstallDirs has no games
-# directory, and bin/ is on the PATH of every prefix a player is likely to
-# use (/usr, /usr/local, ~/.local), which the desktop entry relies on since it
-# names the launcher without a path; ~/.local/games is on nobody's PATH. The
-# price is lintian's package-section-games-but-contains-no-game on the .deb.
+# The game and its launcher go to games/ (/usr/games in the package), where
+# Debian keeps games. games/ is on the PATH of Debian's users but not of
+# every prefix (~/.local/games is on nobody's), so the desktop entry names
+# the launcher by its full installed path, written when the files are
+# installed, when the prefix is known.
 include(GNUInstallDirs)
 
 set(VOLTRANE_APP_ID io.github.voltrane.Voltrane)
+set(VOLTRANE_INSTALL_GAMESDIR games CACHE STRING
+    "Where the game and its launcher are installed, relative to the prefix")
 set(_voltrane_pkg "${CMAKE_CURRENT_SOURCE_DIR}/packaging")
 set(_voltrane_gen "${CMAKE_CURRENT_BINARY_DIR}/packaging")
 
-install(TARGETS voltrane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS voltrane RUNTIME DESTINATION "${VOLTRANE_INSTALL_GAMESDIR}")
 # The launcher finds the game beside itself, so both share one directory.
-install(PROGRAMS "${_voltrane_pkg}/voltrane-launcher" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(PROGRAMS "${_voltrane_pkg}/voltrane-launcher" DESTINATION "${VOLTRANE_INSTALL_GAMESDIR}")
 
-install(FILES "${_voltrane_pkg}/${VOLTRANE_APP_ID}.desktop"
+# The desktop entry, its Exec and TryExec the launcher's installed path. The
+# install script sees the prefix the files go to (cmake --install --prefix,
+# the package's /usr), without DESTDIR.
+install(CODE "
+    set(VOLTRANE_LAUNCHER \"${VOLTRANE_INSTALL_GAMESDIR}/voltrane-launcher\")
+    if(NOT IS_ABSOLUTE \"\${VOLTRANE_LAUNCHER}\")
+        set(VOLTRANE_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/\${VOLTRANE_LAUNCHER}\")
+    endif()
+    configure_file(\"${_voltrane_pkg}/${VOLTRANE_APP_ID}.desktop.in\"
+                   \"${_voltrane_gen}/${VOLTRANE_APP_ID}.desktop\" @ONLY)
+")
+install(FILES "${_voltrane_gen}/${VOLTRANE_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${_voltrane_pkg}/${VOLTRANE_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
@@ -33,7 +46,7 @@ install(DIRECTORY "${_voltrane_pkg}/icons/"
 # same bytes.
 find_program(VOLTRANE_GZIP gzip REQUIRED)
 set(_voltrane_gz "")
-foreach(doc voltrane.6 voltrane-launcher.6 changelog)
+foreach(doc voltrane.6 changelog)
     add_custom_command(
         OUTPUT "${_voltrane_gen}/${doc}.gz"
         COMMAND "${CMAKE_COMMAND}" -E copy "${_voltrane_pkg}/${doc}" "${_voltrane_gen}/${doc}"
@@ -44,6 +57,9 @@ foreach(doc voltrane.6 voltrane-launcher.6 changelog)
     list(APPEND _voltrane_gz "${_voltrane_gen}/${doc}.gz")
 endforeach()
 add_custom_target(voltrane_compressed_docs ALL DEPENDS ${_voltrane_gz})
+# One page describes both programs; the launcher's name is a link to it.
+file(MAKE_DIRECTORY "${_voltrane_gen}")
+file(CREATE_LINK voltrane.6.gz "${_voltrane_gen}/voltrane-launcher.6.gz" SYMBOLIC)
 install(FILES "${_voltrane_gen}/voltrane.6.gz" "${_voltrane_gen}/voltrane-launcher.6.gz"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
@@ -93,9 +109,13 @@ install(FILES
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME voltrane)
 set(CPACK_PACKAGE_VENDOR "The VOLTRANE developers")
-if(NOT CPACK_PACKAGE_CONTACT)
-    set(CPACK_PACKAGE_CONTACT "The VOLTRANE developers <voltrane@example.org>")
-endif()
+# The package's Maintainer field. The default is a placeholder: whoever builds
+# a package to hand out puts their own name and address here, e.g.
+#   cmake --preset release -DVOLTRANE_MAINTAINER="Jane Doe <jane@example.net>"
+set(VOLTRANE_MAINTAINER "VOLTRANE developers <voltrane@example.org>" CACHE STRING
+    "Maintainer field of the Debian package (name <address>)")
+set(CPACK_PACKAGE_CONTACT "${VOLTRANE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VOLTRANE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-player 2D arena shooter")
 # Debian shows the long description as written, so it is wrapped here.
 set(CPACK_PACKAGE_DESCRIPTION [=[
@@ -114,7 +134,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
-if(VOLTRANE_TESTS)
+if(BUILD_TESTING)
     # Shell tests of what gets installed; the .deb itself is checked by
     # scripts/check-package, since installing a package changes the machine.
     set(_voltrane_tests "${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging")
@@ -125,6 +145,10 @@ if(VOLTRANE_TESTS)
     add_test(NAME packaging.install_tree
              COMMAND sh "${_voltrane_tests}/install_tree.sh"
                      "${CMAKE_COMMAND}" "${CMAKE_BINARY_DIR}" "${_voltrane_pkg}")
+    # The set-up script's view of what is missing; it never installs here.
+    add_test(NAME packaging.install_deps
+             COMMAND sh "${_voltrane_tests}/install_deps.sh"
+                     "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-deps")
     set_tests_properties(packaging.launcher packaging.validate packaging.install_tree
-                         PROPERTIES TIMEOUT 120)
+                         packaging.install_deps PROPERTIES TIMEOUT 120)
 endif()

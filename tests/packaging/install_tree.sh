@@ -25,8 +25,8 @@ usr="$root/usr"
 # test programs by accident.
 sizes="16 24 32 48 64 128 256"
 {
-    echo usr/bin/voltrane
-    echo usr/bin/voltrane-launcher
+    echo usr/games/voltrane
+    echo usr/games/voltrane-launcher
     echo "usr/share/applications/$id.desktop"
     echo "usr/share/metainfo/$id.metainfo.xml"
     for s in $sizes; do
@@ -47,7 +47,7 @@ if diff "$work/expected" "$work/got" > "$work/diff"; then ok; else
 fi
 
 # Programs executable, data not.
-for f in bin/voltrane bin/voltrane-launcher; do
+for f in games/voltrane games/voltrane-launcher; do
     if [ -x "$usr/$f" ]; then ok; else fail "$f is not executable"; fi
 done
 if find "$usr/share" -type f -perm /111 | grep -q .; then
@@ -62,16 +62,25 @@ for s in $sizes; do
     fi
 done
 
-# The installed entry and metainfo are the validated ones, and what they name
-# exists: launcher and icon for the entry, entry and binary for the metainfo.
-for f in "applications/$id.desktop" "metainfo/$id.metainfo.xml"; do
-    if cmp -s "$pkg/$(basename "$f")" "$usr/share/$f"; then ok; else fail "$f differs from $pkg"; fi
-done
+# The installed entry is valid and starts the installed launcher by its full
+# path; the window it opens is matched to it by its class; the metainfo is the
+# validated one. What they name exists: launcher and icon for the entry, entry
+# and binary for the metainfo.
+entry="$usr/share/applications/$id.desktop"
+if out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ]; then ok; else
+    fail "installed desktop entry: $out"
+fi
 for key in Exec TryExec; do
-    prog=$(sed -n "s/^$key=\([^ ]*\).*/\1/p" "$usr/share/applications/$id.desktop")
-    if [ -n "$prog" ] && [ -x "$usr/bin/$prog" ]; then ok; else fail "$key=$prog is not in bin/"; fi
+    prog=$(sed -n "s/^$key=\([^ ]*\).*/\1/p" "$entry")
+    if [ "$prog" = /usr/games/voltrane-launcher ] && [ -x "$root$prog" ]; then ok; else
+        fail "$key=$prog, expected the installed /usr/games/voltrane-launcher"
+    fi
 done
-icon=$(sed -n 's/^Icon=//p' "$usr/share/applications/$id.desktop")
+if grep -qx "StartupWMClass=$id" "$entry"; then ok; else fail "the entry has no StartupWMClass=$id"; fi
+if cmp -s "$pkg/$id.metainfo.xml" "$usr/share/metainfo/$id.metainfo.xml"; then ok; else
+    fail "metainfo/$id.metainfo.xml differs from $pkg"
+fi
+icon=$(sed -n 's/^Icon=//p' "$entry")
 if [ "$icon" = "$id" ]; then ok; else fail "Icon=$icon, the icons are named $id"; fi
 meta="$usr/share/metainfo/$id.metainfo.xml"
 if grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" &&
@@ -79,11 +88,18 @@ if grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" &&
     fail "metainfo does not name $id.desktop and the binary voltrane"
 fi
 
-# The manual pages and the change log are the sources, compressed.
-for f in man/man6/voltrane.6 man/man6/voltrane-launcher.6 doc/voltrane/changelog; do
+# The manual page and the change log are the sources, compressed; the
+# launcher's page is a link to the game's, which man finds by either name.
+for f in man/man6/voltrane.6 doc/voltrane/changelog; do
     if gzip -dc "$usr/share/$f.gz" | cmp -s - "$pkg/$(basename "$f")"; then ok; else
         fail "$f.gz is not $pkg/$(basename "$f")"
     fi
+done
+link=$(readlink "$usr/share/man/man6/voltrane-launcher.6.gz")
+if [ "$link" = voltrane.6.gz ]; then ok; else fail "man6/voltrane-launcher.6.gz links to '$link'"; fi
+for page in voltrane voltrane-launcher; do
+    found=$(MANPATH="$usr/share/man" man -w 6 "$page" 2>&1)
+    if [ "$found" = "$usr/share/man/man6/voltrane.6.gz" ]; then ok; else fail "man -w 6 $page: $found"; fi
 done
 
 # The copyright file names both licences and carries their texts.
@@ -103,14 +119,27 @@ else ok; fi
 # The game starts from the tree: in the current directory when run directly,
 # in the data folder (created on the way) through the launcher.
 mkdir -p "$work/cwd" "$work/home"
-if (cd "$work/cwd" && sh "$here/headless-run.sh" "$work/cwd" "$usr/bin/voltrane"); then ok; else
+if (cd "$work/cwd" && sh "$here/headless-run.sh" "$work/cwd" "$usr/games/voltrane"); then ok; else
     fail "the installed game did not start"
 fi
 if (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" \
-    sh "$here/headless-run.sh" "$work/home/.local/share/voltrane" "$usr/bin/voltrane-launcher"); then
+    sh "$here/headless-run.sh" "$work/home/.local/share/voltrane" "$usr/games/voltrane-launcher"); then
     ok
 else
     fail "the installed launcher did not start the game in its data folder"
+fi
+
+# Installed for one user, the entry follows the prefix: ~/.local/games is on
+# nobody's PATH, so the entry must name the launcher there.
+private="$work/home/.local"
+if "$cmake" --install "$build" --prefix "$private" > "$work/log" 2>&1; then
+    prog=$(sed -n 's/^Exec=//p' "$private/share/applications/$id.desktop")
+    if [ "$prog" = "$private/games/voltrane-launcher" ] && [ -x "$prog" ]; then ok; else
+        fail "installed under $private, the entry starts '$prog'"
+    fi
+else
+    cat "$work/log" >&2
+    fail "cmake --install --prefix $private"
 fi
 
 tally install_tree

@@ -28,11 +28,17 @@ for tool in desktop-file-validate appstreamcli man dpkg-parsechangelog; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)" >&2; exit 1; }
 done
 
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
 # desktop-file-validate prints hints and errors alike and still exits 0 on
-# hints, so any output at all counts as a failure.
+# hints, so any output at all counts as a failure. The entry is checked as
+# installing fills it in (install_tree.sh checks the installed one).
 desktop() {
-    out=$(desktop-file-validate "$dir/$id.desktop" 2>&1) || { printf '%s\n' "$out"; return 1; }
+    sed 's|@VOLTRANE_LAUNCHER@|/usr/games/voltrane-launcher|g' "$dir/$id.desktop.in" > "$scratch/$id.desktop"
+    out=$(desktop-file-validate "$scratch/$id.desktop" 2>&1) || { printf '%s\n' "$out"; return 1; }
     [ -z "$out" ] || { printf '%s\n' "$out"; return 1; }
+    ! grep -q '@' "$scratch/$id.desktop" || { echo "a placeholder is left unfilled"; return 1; }
 }
 check "desktop-file-validate" desktop
 
@@ -64,12 +70,12 @@ manpage() {
     [ -z "$out" ] || { printf '%s\n' "$out"; return 1; }
 }
 check "man voltrane.6" manpage "$dir/voltrane.6"
-# The launcher's page only points at the game's; man must follow it from the
-# man6 directory of an installed tree.
-man_tree=$(mktemp -d)
-trap 'rm -rf "$man_tree"' EXIT
+# The launcher's page is a link to the game's, as installed; man must follow
+# it from the man6 directory of an installed tree.
+man_tree=$scratch/man
 mkdir -p "$man_tree/man6"
-cp "$dir/voltrane.6" "$dir/voltrane-launcher.6" "$man_tree/man6/"
+cp "$dir/voltrane.6" "$man_tree/man6/"
+ln -s voltrane.6 "$man_tree/man6/voltrane-launcher.6"
 launcher_page() {
     text=$(MANWIDTH=80 MANPATH="$man_tree" man -P cat 6 voltrane-launcher 2>&1) || { printf '%s\n' "$text"; return 1; }
     printf '%s\n' "$text" | grep -q '^EXIT STATUS' || { printf '%s\n' "$text"; return 1; }
