@@ -39,9 +39,9 @@ void drawngon(float x, float y, float sidecount, float radius, float rotation, f
         // The blend is worked out in double and only then cut to a whole number:
         // rounding the product to a float first would turn 15 - 15 * 0.8 into
         // exactly 3 and brighten a side that sits a hair under it.
-        draw::set_color(static_cast<int>(r2 + rdif * multiplier),
-                        static_cast<int>(g2 + gdif * multiplier),
-                        static_cast<int>(b2 + bdif * multiplier));
+        draw::set_color(static_cast<int>(r2 + static_cast<double>(rdif) * multiplier),
+                        static_cast<int>(g2 + static_cast<double>(gdif) * multiplier),
+                        static_cast<int>(b2 + static_cast<double>(bdif) * multiplier));
         draw::polygon(array);
     }
 }
