@@ -8,10 +8,12 @@
 #
 #   sh tests/packaging/install_deps.sh scripts/install-deps
 set -u
-script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
+# A copy the unprivileged user can read wherever the sources are.
+script=$work/install-deps
+cp "$1" "$script" && chmod 755 "$script" || exit 1
 . "$(dirname "$0")/tally.sh"
 
 # Only the programs the script and apt need: no sudo.

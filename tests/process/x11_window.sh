@@ -13,6 +13,7 @@
 # Needs xvfb, x11-utils and xdotool (scripts/install-deps --test).
 set -u
 game=$1
+here=$(cd "$(dirname "$0")" && pwd)
 app_id=io.github.voltrane.Voltrane
 work=$(mktemp -d)
 passed=0
@@ -59,8 +60,12 @@ one_screen() {
     done
     export DISPLAY=":$(head -n 1 display.txt)"
 
-    # The video driver is left for the game to choose, as on a desktop.
-    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$game" > out.txt 2> err.txt &
+    # The video driver is left for the game to choose, as on a desktop. In the
+    # sanitizer build, libdbus's global state that SDL's X11 video leaves at
+    # exit is not the game's leak (lsan-x11.supp).
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-x11.supp:print_suppressions=0" \
+        "$game" > out.txt 2> err.txt &
     game_pid=$!
     local win
     win=$(timeout 30 xdotool search --sync --onlyvisible --class "^${app_id//./\\.}\$" 2> /dev/null | head -n 1)
