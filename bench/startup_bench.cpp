@@ -3,6 +3,7 @@
 //
 //   build/release/voltrane_bench            (uses the display; run under a desktop or xvfb-run)
 //   SDL_VIDEODRIVER=dummy build/release/voltrane_bench
+#include "frame_bench.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/display.h"
@@ -26,6 +27,9 @@ double ms_since(clk::time_point t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // "frames [N]": only the frame figures, headless.
+    if (argc > 1 && std::string(argv[1]) == "frames")
+        return frame_bench(argc > 2 ? std::atoi(argv[2]) : 600);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     asset_store::register_embedded();
     const auto ogg = asset_store::open("incbin::Music.ogg");
@@ -113,5 +117,5 @@ int main(int argc, char** argv) {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("peak RSS:                   %8.1f MB\n", ru.ru_maxrss / 1024.0);
-    return 0;
+    return frame_bench(600);
 }

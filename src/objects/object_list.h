@@ -35,6 +35,8 @@ namespace detail {
 // Objects alive right now, per type and over every type.
 template <class T> inline std::size_t live_of_type = 0;
 inline std::size_t live_total = 0;
+// Objects made so far, over every type.
+inline std::size_t made_total = 0;
 
 // The object as make() builds it: counted from construction to destruction, so
 // the count is exact whoever drops the last reference.
@@ -42,6 +44,7 @@ template <class T> struct counted final : T {
     template <class... Args> explicit counted(Args&&... args) : T(std::forward<Args>(args)...) {
         ++live_of_type<T>;
         ++live_total;
+        ++made_total;
     }
     ~counted() {
         --live_of_type<T>;
@@ -63,6 +66,10 @@ template <class T> std::size_t live() {
 }
 inline std::size_t live_objects() {
     return detail::live_total;
+}
+// Objects made by make() so far (the benchmark counts what a frame creates).
+inline std::size_t made_objects() {
+    return detail::made_total;
 }
 
 template <class T> class object_list {

@@ -1,0 +1,203 @@
+// Frame figures: the busy play frame and the title frame, each timed as the
+// game runs it and beside the time SDL alone takes for the very same renderer
+// calls (recorded at the SDL boundary and replayed straight to SDL), on the
+// software renderer. Also the update alone, and the heap allocations a frame
+// makes beyond the objects the game creates. Prints; asserts nothing.
+#include "frame_bench.h"
+
+#include "objects/bullet.h"
+#include "objects/chunk.h"
+#include "objects/glyph.h"
+#include "objects/particle.h"
+#include "platform/inject.h"
+#include "platform/keys.h"
+#include "sdl_trace.h"
+#include "shell/shell.h"
+#include "shell/state.h"
+#include "ships/player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+std::size_t allocations = 0;
+} // namespace
+
+// Every heap allocation of the process is counted.
+void* operator new(std::size_t n) {
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc{};
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using clk = std::chrono::steady_clock;
+double us_since(clk::time_point t) {
+    return std::chrono::duration<double, std::micro>(clk::now() - t).count();
+}
+
+struct stats {
+    double median, p99;
+};
+stats of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)]};
+}
+
+bool start(std::string& error) {
+    shell::startup_options opt;
+    opt.headless = true;
+    opt.music = false;
+    opt.clock = 20261216;
+    return shell::startup(opt, error);
+}
+
+// The scripted pilot: fire held throughout, turning one way then the other.
+void steer(int frame) {
+    const int phase = frame % 160;
+    if (phase == 0) inject::press(key::left);
+    if (phase == 50) inject::release(key::left);
+    if (phase == 80) inject::press(key::right);
+    if (phase == 130) inject::release(key::right);
+    // The player's ship is kept in the fight: the game-over screen would wait
+    // for a key.
+    if (auto human = player_list.front(); human && human->controllable == 1) human->HP = 6;
+}
+
+struct timed {
+    std::vector<double> game, sdl;
+    std::size_t calls = 0;
+};
+
+// Runs 2 x `frames` frames in turns: one as the game runs it, timed; the next
+// with its SDL calls recorded on the way (untimed, as recording costs), then
+// those calls replayed straight to SDL, timed. Both sides see frames of the
+// same steady game.
+template <class Frame> timed game_against_sdl(int frames, int first, Frame&& frame) {
+    timed t;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = clk::now();
+        frame(first + 2 * i);
+        t.game.push_back(us_since(t0));
+
+        sdl_trace::clear();
+        sdl_trace::set_mode(sdl_trace::mode::record);
+        frame(first + 2 * i + 1);
+        sdl_trace::set_mode(sdl_trace::mode::pass);
+        t0 = clk::now();
+        sdl_trace::replay();
+        t.sdl.push_back(us_since(t0));
+        t.calls += sdl_trace::calls();
+    }
+    t.calls /= static_cast<std::size_t>(frames);
+    return t;
+}
+
+void print_row(const char* what, const stats& s, const char* note = "") {
+    std::printf("  %-36s median %7.0f us   p99 %7.0f us  %s\n", what, s.median, s.p99, note);
+}
+
+} // namespace
+
+int frame_bench(int frames) {
+    // Start in a scratch folder: a game over would write its score file.
+    const auto old = std::filesystem::current_path();
+    std::string dir = (std::filesystem::temp_directory_path() / "voltrane-bench-XXXXXX");
+    if (!::mkdtemp(dir.data())) return 1;
+    std::filesystem::current_path(dir);
+
+    std::string error;
+    if (!start(error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("frames on the software renderer, off-screen 800x600, %d frames each\n", frames);
+
+    // The busy play frame: a game under way, every ship trailing, firing and
+    // fighting.
+    inject::press(key::space);
+    shell::step(); // starts the game, Space held from here on
+    int frame = 0;
+    for (; frame < 400; ++frame) { // trails at full length, guns firing
+        steer(frame);
+        shell::step();
+    }
+    std::size_t particles = 0, ships = 0, bullets = 0, glyphs = 0, chunks = 0;
+    const timed play = game_against_sdl(frames, frame, [&](int f) {
+        steer(f);
+        shell::step();
+        particles += particle_list.size();
+        ships += player_list.size();
+        bullets += bullet_list.size();
+        glyphs += glyph_list.size();
+        chunks += chunk_list.size();
+    });
+    frame += 2 * frames;
+    const auto n = static_cast<std::size_t>(2 * frames);
+    std::printf("busy play frame: on average %zu ships, %zu particles, %zu bullets, %zu glyphs, "
+                "%zu chunks, %zu SDL calls\n",
+                ships / n, particles / n, bullets / n, glyphs / n, chunks / n, play.calls);
+    const stats game = of(play.game), sdl = of(play.sdl);
+    print_row("update + render (the game)", game);
+    print_row("the same SDL calls alone", sdl);
+    std::printf("  %-36s %.2f x SDL's own cost (median; p99 %.2f x)\n", "ratio",
+                game.median / sdl.median, game.p99 / sdl.p99);
+    std::printf("  %-36s %.1f %% of the 16.67 ms frame (median)\n", "share of the frame",
+                100.0 * game.median / 16666.7);
+
+    // The update alone: the same game with SDL left out, and the heap
+    // allocations it makes beside the objects it creates (each object is one
+    // allocation, its list entry another).
+    sdl_trace::set_mode(sdl_trace::mode::skip);
+    std::vector<double> update;
+    const std::size_t allocs0 = allocations, made0 = objects::made_objects();
+    for (int i = 0; i < frames; ++i, ++frame) {
+        steer(frame);
+        const auto t0 = clk::now();
+        shell::step();
+        update.push_back(us_since(t0));
+    }
+    const double allocs = static_cast<double>(allocations - allocs0) / frames;
+    const double made = static_cast<double>(objects::made_objects() - made0) / frames;
+    sdl_trace::set_mode(sdl_trace::mode::pass);
+    print_row("update alone (SDL left out)", of(update));
+    std::printf(
+        "  %-36s %.2f allocations per frame for %.2f objects made (%.2f beyond 2 per object)\n",
+        "heap", allocs, made, allocs - 2 * made);
+    inject::release(key::space);
+    shell::shutdown();
+
+    // The title frame: debris, veil, prism, texts and the 20 score rows.
+    if (!start(error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < 200; ++i) // the falling debris at its steady amount
+        shell::step();
+    const timed title = game_against_sdl(frames, 0, [](int) { shell::step(); });
+    const stats tg = of(title.game), ts = of(title.sdl);
+    std::printf("title frame: %zu chunks, %zu SDL calls\n", chunk_list.size(), title.calls);
+    print_row("update + render (the game)", tg);
+    print_row("the same SDL calls alone", ts);
+    std::printf("  %-36s %.2f x SDL's own cost (median; p99 %.2f x)\n", "ratio",
+                tg.median / ts.median, tg.p99 / ts.p99);
+    shell::shutdown();
+
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
