@@ -22,6 +22,6 @@ fi
 
 # shellcheck disable=SC2046 # pkg-config prints several words on purpose
 g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -o "$build/synth" "$here/synth.cpp" \
-    $(pkg-config --cflags --libs vorbisenc vorbis ogg)
+    $(pkg-config --cflags --libs vorbisenc vorbisfile vorbis ogg)
 
 "$build/synth" "$root/assets/Music.ogg" "$@"

@@ -7,10 +7,11 @@
 // 44.1 kHz, about 142 beats per minute). The game decodes it whole and loops it, so the
 // whole render is built to be periodic: every note is written into a circular buffer
 // (a release that runs past the last bar lands at the start), every modulation repeats
-// a whole number of times per loop, and the delay, reverb and DC filter are run over
-// the loop twice so their second pass starts in the state the first one ended in.
+// a whole number of times per loop, and the delay, reverb, high-pass and DC filters are
+// run over the loop twice so their second pass starts in the state the first one ended in.
 // Noise comes from a fixed-seed generator, so every run writes the same samples.
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -127,19 +128,22 @@ void pan(double p, double& gl, double& gr) {
 
 struct Mix {
     Stereo dry, pads, delaySend, reverbSend;
+    std::vector<float> low = std::vector<float>(kFrames);  // kick and bass, mono, high-passed
     std::vector<float> duck = std::vector<float>(kFrames); // kick-driven pumping of the pads
 };
 
+// A sine swept down onto 50 Hz and driven into soft clipping: the odd harmonics are what
+// small speakers play of it. Its body dies away fast enough not to pile up across beats.
 void kick(Mix& m, double pos, double vel) {
     const double len = 0.45;
     Osc o;
     long base = std::lround(pos);
     for (long i = 0; i < long(len * kRate); ++i) {
         double t = double(i) / kRate;
-        double f = 46.0 + 130.0 * std::exp(-t / 0.03) + 300.0 * std::exp(-t / 0.003);
-        double a = std::min(1.0, t / 0.0008) * std::exp(-t / 0.3) * tail(t, len);
-        double v = std::tanh(1.8 * o.sine(f)) * a * vel * 0.3;
-        m.dry.add(base, i, v, v);
+        double f = 50.0 + 130.0 * std::exp(-t / 0.04) + 300.0 * std::exp(-t / 0.003);
+        double a = std::min(1.0, t / 0.0008) * std::exp(-t / 0.16) * tail(t, len);
+        double v = std::tanh(2.2 * o.sine(f)) * a * vel * 0.3;
+        m.low[(base + i) % kFrames] += float(v);
         double d = std::min(1.0, t / 0.004) * std::exp(-t / 0.11) * vel;
         float& slot = m.duck[(base + i) % kFrames];
         slot = std::max(slot, float(d));
@@ -149,46 +153,53 @@ void kick(Mix& m, double pos, double vel) {
 void snare(Mix& m, double pos, double vel) {
     const double len = 0.4;
     Osc o;
-    Svf bp, hp;
+    Svf bp, hp, lp;
     long base = std::lround(pos);
     for (long i = 0; i < long(len * kRate); ++i) {
         double t = double(i) / kRate, n = rng.next();
         bp.run(n, 2600, 0.8);
         hp.run(n, 5000, 0.7);
+        lp.run(bp.band + 0.5 * hp.high, 10000, 0.7); // the snap, without a hiss on top
         double tone = o.sine(180.0 + 60.0 * std::exp(-t / 0.02)) * std::exp(-t / 0.05);
-        double noise = (bp.band + 0.5 * hp.high) * std::exp(-t / 0.12);
+        double noise = lp.low * std::exp(-t / 0.12);
         double v = (0.6 * tone + 0.9 * noise) * std::min(1.0, t / 0.001) * tail(t, len) * vel;
         m.dry.add(base, i, v * 0.55, v * 0.48);
         m.reverbSend.add(base, i, v * 0.2, v * 0.2);
     }
 }
 
+// Hi-hat: noise band-limited to 7–11 kHz. Without the low-pass, the white noise's top
+// octave made the band above 8 kHz as loud as the melody's and tired the ear over a loop.
 void hat(Mix& m, double pos, double vel, bool open) {
     const double len = open ? 0.5 : 0.1, decay = open ? 0.16 : 0.022;
-    Svf hp;
+    Svf hp, lp;
     double gl, gr;
     pan(open ? 0.35 : 0.65, gl, gr);
     long base = std::lround(pos);
     for (long i = 0; i < long(len * kRate); ++i) {
         double t = double(i) / kRate;
-        hp.run(rng.next(), 8000, 0.9);
-        double v = hp.high * std::exp(-t / decay) * tail(t, len) * vel * 0.3;
+        hp.run(rng.next(), 7000, 0.9);
+        lp.run(hp.high, 11000, 0.7);
+        double v = lp.low * std::exp(-t / decay) * tail(t, len) * vel * 0.3;
         m.dry.add(base, i, v * gl, v * gr);
     }
 }
 
-// Crash cymbal and the breakdown's riser: filtered noise, independent on each side.
+// Crash cymbal and the breakdown's riser: filtered noise, independent on each side. The
+// crash is high-passed for its sizzle and low-passed so its top octave does not hiss.
 void crash(Mix& m, double pos) {
     const double len = 3.5;
-    Svf fl, fr;
+    Svf fl, fr, ll, lr;
     long base = std::lround(pos);
     for (long i = 0; i < long(len * kRate); ++i) {
         double t = double(i) / kRate;
         fl.run(rng.next(), 5200, 0.7);
         fr.run(rng.next(), 5600, 0.7);
+        ll.run(fl.high, 11000, 0.7);
+        lr.run(fr.high, 11500, 0.7);
         double a = std::min(1.0, t / 0.002) * std::exp(-t / 0.9) * tail(t, len) * 0.2;
-        m.dry.add(base, i, fl.high * a, fr.high * a);
-        m.reverbSend.add(base, i, fl.high * a * 0.5, fr.high * a * 0.5);
+        m.dry.add(base, i, ll.low * a, lr.low * a);
+        m.reverbSend.add(base, i, ll.low * a * 0.5, lr.low * a * 0.5);
     }
 }
 
@@ -205,6 +216,9 @@ void riser(Mix& m, double pos, double length) {
     }
 }
 
+// The filtered saw carries the bass and gives it the harmonics small speakers can play;
+// the sine at the same pitch adds weight but stays below the saw, and the soft clipping
+// adds a little growl.
 void bass(Mix& m, double pos, double midi, double gate, double vel, double cut, bool soft) {
     const double rel = soft ? 0.12 : 0.04, len = gate + rel;
     Osc a, b, sub;
@@ -216,8 +230,8 @@ void bass(Mix& m, double pos, double midi, double gate, double vel, double cut, 
         double raw = a.saw(f) + 0.4 * b.square(f * 1.003);
         lp.run(raw, cut * (1.0 + (soft ? 0.3 : 2.5) * std::exp(-t / 0.07)), 1.3);
         double e = env(t, gate, soft ? 0.04 : 0.003, 0.2, 0.75, rel);
-        double v = std::tanh(1.3 * (0.55 * lp.low + 0.7 * sub.sine(f))) * e * vel * 0.36;
-        m.dry.add(base, i, v, v);
+        double v = std::tanh(1.7 * (0.75 * lp.low + 0.45 * sub.sine(f))) * e * vel * 0.36;
+        m.low[(base + i) % kFrames] += float(v);
     }
 }
 
@@ -239,7 +253,8 @@ void arp(Mix& m, double pos, double midi, double gate, double vel, double cut, d
     }
 }
 
-void lead(Mix& m, double pos, double midi, double gate) {
+// The lead synth; `cut` sets how bright it sounds once the attack has passed.
+void lead(Mix& m, double pos, double midi, double gate, double cut) {
     const double rel = 0.15, len = gate + rel;
     Osc a, b, c, lfo;
     Svf lp;
@@ -249,7 +264,7 @@ void lead(Mix& m, double pos, double midi, double gate) {
         double vib = 0.22 * std::clamp((t - 0.2) / 0.3, 0.0, 1.0) * lfo.sine(5.5);
         double f = hz(midi + vib);
         double raw = a.saw(f * 0.9965) + b.saw(f * 1.0035) + 0.5 * c.square(f * 0.5);
-        lp.run(raw, 2200.0 + 2500.0 * std::exp(-t / 0.12), 1.1);
+        lp.run(raw, cut + 2500.0 * std::exp(-t / 0.12), 1.1);
         double v = lp.low * env(t, gate, 0.01, 0.3, 0.7, rel) * 0.085;
         m.dry.add(base, i, v, v);
         m.delaySend.add(base, i, v * 0.35, v * 0.35);
@@ -334,7 +349,7 @@ BarPlan plan(int bar) {
         p.arpSend = 0.4;
         p.padGain = 0.75;
         p.lead = (bar >= 32 && bar < 48) || (bar >= 80 && bar < 88);
-    } else if (bar < 64) { // variation: syncopated bass and arpeggio, busier hats
+    } else if (bar < 64) { // variation: syncopated bass and arpeggio, busier hats, own melody
         p.kick = four;
         p.snare = bar == 63 ? "....x.......xxxx" : "....x.......x..g";
         p.hat = "gxxggxxggxxggxxo";
@@ -381,6 +396,18 @@ const int kLead[][3] = {{0, 6, 76},   {6, 2, 74},   {8, 4, 72},   {12, 2, 71},  
                         {104, 8, 74}, {112, 4, 71}, {116, 4, 67}, {120, 2, 69}, {122, 2, 71},
                         {124, 2, 72}, {126, 2, 74}};
 
+// The variation's own melody over Dm Am Bb E, played once through its sixteen bars: a
+// phrase that falls to the leading tone, then its answer reaching up to B flat.
+const int kVariationLead[][3] = {
+    {0, 3, 74},   {3, 3, 76},   {6, 10, 77},   {16, 4, 76},  {20, 4, 74},   {24, 4, 69},
+    {30, 2, 72},  {32, 10, 76}, {42, 2, 74},   {44, 4, 72},  {48, 8, 69},   {60, 4, 72},
+    {64, 6, 74},  {70, 2, 77},  {72, 6, 81},   {78, 2, 79},  {80, 8, 77},   {88, 3, 74},
+    {92, 4, 77},  {96, 12, 80}, {108, 4, 76},  {112, 6, 71}, {120, 3, 68},  {124, 4, 71},
+    {128, 6, 81}, {134, 2, 79}, {136, 6, 77},  {142, 2, 76}, {144, 12, 74}, {156, 2, 72},
+    {158, 2, 74}, {160, 6, 76}, {166, 2, 72},  {168, 6, 69}, {176, 4, 72},  {180, 4, 76},
+    {184, 4, 79}, {188, 4, 76}, {192, 10, 77}, {202, 2, 74}, {204, 4, 77},  {208, 8, 82},
+    {216, 4, 81}, {220, 4, 77}, {224, 16, 80}, {240, 8, 76}, {248, 6, 71}};
+
 void compose(Mix& m) {
     for (int bar = 0; bar < kBars; ++bar) {
         const BarPlan p = plan(bar);
@@ -391,7 +418,10 @@ void compose(Mix& m) {
         if (bar == 76) riser(m, start, 4 * kBar);
         if (p.lead && bar % 8 == 0)
             for (const auto& n : kLead)
-                lead(m, start + n[0] * kStep, n[2], n[1] * kStep / kRate);
+                lead(m, start + n[0] * kStep, n[2], n[1] * kStep / kRate, 2200);
+        if (bar == 48) // a little darker than the main lead, over the busier variation
+            for (const auto& n : kVariationLead)
+                lead(m, start + n[0] * kStep, n[2], n[1] * kStep / kRate, 1700);
         for (int s = 0; s < 16; ++s) {
             const double at = start + s * kStep;
             // the breakdown's snare roll swells over its four bars
@@ -409,7 +439,7 @@ void compose(Mix& m) {
                 bool soft = len >= 8;
                 double vel = soft ? 0.5 : s % 4 == 0 ? 1.0 : 0.85;
                 bass(m, at, note, (len - (soft ? 0.0 : 0.35)) * kStep / kRate, vel,
-                     soft ? 260 : 420, soft);
+                     soft ? 260 : 600, soft);
             }
             if (p.arp[s] != '.') {
                 int k = p.arp[s] - '0';
@@ -541,6 +571,23 @@ bool writeOgg(const char* path, const std::vector<float>& l, const std::vector<f
     return std::fclose(f) == 0;
 }
 
+// The highest sample magnitude of an Ogg Vorbis file as a decoder hands it out, or -1 when it
+// cannot be read. Lossy coding overshoots the peaks of the PCM it was given.
+double decodedPeak(const char* path) {
+    OggVorbis_File vf;
+    if (ov_fopen(path, &vf) != 0) return -1;
+    const int channels = ov_info(&vf, -1)->channels;
+    double peak = 0;
+    float** pcm;
+    int section;
+    for (long n; (n = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+        for (int c = 0; c < channels; ++c)
+            for (long i = 0; i < n; ++i)
+                peak = std::max(peak, double(std::fabs(pcm[c][i])));
+    ov_clear(&vf);
+    return peak;
+}
+
 bool writeWav(const char* path, const std::vector<float>& l, const std::vector<float>& r) {
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
@@ -576,6 +623,23 @@ int main(int argc, char** argv) {
     }
     reverb(m.reverbSend, wet, 1.0);
 
+    // Kick and bass lose their rumble below 30 Hz (fourth-order Butterworth, run over the
+    // loop twice like the effects) so that it no longer takes the headroom.
+    {
+        std::vector<float> low = m.low;
+        Svf a, b;
+        for (int pass = 0; pass < 2; ++pass)
+            for (long n = 0; n < kFrames; ++n) {
+                a.run(m.low[n], 30, 0.5412);
+                b.run(a.high, 30, 1.3066);
+                low[n] = float(b.high);
+            }
+        for (long n = 0; n < kFrames; ++n) {
+            m.dry.l[n] += low[n];
+            m.dry.r[n] += low[n];
+        }
+    }
+
     // Sum, pump the pads with the kick, remove DC (two passes, as for the effects).
     std::vector<float> out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
     for (int c = 0; c < 2; ++c) {
@@ -594,7 +658,7 @@ int main(int argc, char** argv) {
             }
     }
 
-    // Gentle soft-knee limiting above 0.8 of the pre-limiter peak, then peak at -1 dBFS.
+    // Gentle soft-knee limiting above 0.8 of the pre-limiter peak.
     double peak = 0;
     for (auto& ch : out)
         for (float v : ch)
@@ -610,20 +674,39 @@ int main(int argc, char** argv) {
     for (auto& ch : out)
         for (float v : ch)
             peak2 = std::max(peak2, double(std::fabs(v)));
-    const double target = std::pow(10.0, -1.0 / 20.0);
-    for (auto& ch : out)
-        for (float& v : ch)
-            v = float(v * target / peak2);
 
-    if (!writeOgg(argv[1], out[0], out[1])) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
+    // Peak at -1 dBFS, measured on what a decoder gets back: when the encoder's overshoot
+    // crosses the ceiling, the gain comes down by the excess and the track is encoded again.
+    const double ceiling = std::pow(10.0, -1.0 / 20.0);
+    double gain = ceiling / peak2, decoded = 0;
+    std::vector<float> scaled[2];
+    for (int attempt = 0;; ++attempt) {
+        for (int c = 0; c < 2; ++c) {
+            scaled[c].resize(kFrames);
+            for (long n = 0; n < kFrames; ++n)
+                scaled[c][n] = float(out[c][n] * gain);
+        }
+        if (!writeOgg(argv[1], scaled[0], scaled[1])) {
+            std::fprintf(stderr, "cannot write %s\n", argv[1]);
+            return 1;
+        }
+        decoded = decodedPeak(argv[1]);
+        if (decoded < 0) {
+            std::fprintf(stderr, "cannot decode %s\n", argv[1]);
+            return 1;
+        }
+        if (decoded < ceiling) break;
+        if (attempt == 4) {
+            std::fprintf(stderr, "%s: decoded peak stays above -1 dBFS\n", argv[1]);
+            return 1;
+        }
+        gain *= 0.998 * ceiling / decoded;
     }
-    if (argc > 2 && !writeWav(argv[2], out[0], out[1])) {
+    if (argc > 2 && !writeWav(argv[2], scaled[0], scaled[1])) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }
-    std::printf("wrote %s: %ld frames, %d Hz stereo, pre-limit peak %.3f\n", argv[1], kFrames,
-                kRate, peak);
+    std::printf("wrote %s: %ld frames, %d Hz stereo, pre-limit peak %.3f, decoded peak %.2f dBFS\n",
+                argv[1], kFrames, kRate, peak, 20.0 * std::log10(decoded));
     return 0;
 }
