@@ -50,6 +50,9 @@ void repeat(key k) {
 void press_other() {
     push_key(SDL_KEYDOWN, SDLK_a, 0);
 }
+void release_other() {
+    push_key(SDL_KEYUP, SDLK_a, 0);
+}
 
 void close_window() {
     SDL_Event ev{};

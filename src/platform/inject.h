@@ -11,6 +11,7 @@ void release(key k);
 void repeat(key k);
 // A key the game does not use otherwise (any key leaves the game-over screen).
 void press_other();
+void release_other();
 void close_window();
 
 } // namespace inject
