@@ -44,6 +44,10 @@ void seed(std::uint64_t s) {
     generator.seed(s);
 }
 
+std::uint64_t state() {
+    return generator.state;
+}
+
 int range(int a, int b) {
     const std::int64_t lo = a < b ? a : b;
     const std::int64_t hi = a < b ? b : a;

@@ -14,4 +14,6 @@ namespace rng {
 void seed(std::uint64_t s);
 // A uniform whole number from the inclusive range, the bounds in either order.
 int range(int a, int b);
+// The generator's whole state, read without drawing a number (replays compare it).
+std::uint64_t state();
 } // namespace rng

@@ -1,0 +1,12 @@
+#pragma once
+// A fingerprint of the whole game state: every object in every list with all
+// its fields, the objects they refer to, the shared globals, the high-score
+// table and the random generator. Two runs that agree on it every second have
+// played the same game; a recording keeps it to prove that a replay does.
+#include <cstdint>
+
+namespace shell {
+
+std::uint64_t game_digest();
+
+} // namespace shell
