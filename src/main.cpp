@@ -1,3 +1,4 @@
+#include "shell/replay.h"
 #include "shell/shell.h"
 
 #include <cerrno>
@@ -13,7 +14,7 @@ namespace {
 // The command line. Every option is one row of the table below: the usage
 // line, the help text and the parser all come from it, so a new option is a
 // row there and a case in apply().
-enum class option_id { help, version };
+enum class option_id { help, version, record, replay };
 
 struct option {
     option_id id;
@@ -25,12 +26,15 @@ struct option {
 constexpr option options[] = {
     {option_id::help, "--help", "", "print this help and exit"},
     {option_id::version, "--version", "", "print the version and exit"},
+    {option_id::record, "--record", "FILE", "record the game played into FILE"},
+    {option_id::replay, "--replay", "FILE", "play the game recorded in FILE back"},
 };
 
 // What the command line asks for.
 struct request {
     bool help = false;
     bool version = false;
+    std::optional<std::string> record, replay;
     shell::startup_options startup;
 };
 
@@ -63,13 +67,19 @@ void print_help() {
 }
 
 // Applies one option and its value (empty when it takes none).
-void apply(option_id id, std::string_view /*value*/, request& r) {
+void apply(option_id id, std::string_view value, request& r) {
     switch (id) {
     case option_id::help:
         r.help = true;
         break;
     case option_id::version:
         r.version = true;
+        break;
+    case option_id::record:
+        r.record = std::string(value);
+        break;
+    case option_id::replay:
+        r.replay = std::string(value);
         break;
     }
 }
@@ -127,6 +137,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "voltrane: %s; %s\n", mistake->c_str(), usage_line().c_str());
         return status_usage;
     }
+    if (r.record && r.replay) {
+        std::fprintf(stderr, "voltrane: --record and --replay do not go together; %s\n",
+                     usage_line().c_str());
+        return status_usage;
+    }
     if (r.help) {
         print_help();
         return finish_output();
@@ -135,6 +150,9 @@ int main(int argc, char** argv) {
         std::printf("voltrane %s\n", VOLTRANE_VERSION);
         return finish_output();
     }
+
+    if (r.replay) return replay::watch_replay(*r.replay);
+    if (r.record) return replay::record_game(*r.record);
 
     std::string error;
     if (!shell::startup(r.startup, error)) {

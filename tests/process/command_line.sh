@@ -40,7 +40,7 @@ answer() {
     [ ! -s err.txt ] || fail "$what: wrote to standard error: $(cat err.txt)"
     grep -qE "$pattern" out.txt || fail "$what: no line matching '$pattern' in: $(cat out.txt)"
 }
-answer "--help" '^usage: voltrane \[--help\] \[--version\]$' --help
+answer "--help" '^usage: voltrane \[--help\] \[--version\] \[--record FILE\] \[--replay FILE\]$' --help
 done_case
 answer "--help lists --version" '^  --version +print the version and exit$' --help
 done_case
@@ -60,7 +60,7 @@ mistake() {
     [ "$status" -eq 2 ] || fail "$what: status $status, expected 2"
     [ ! -s out.txt ] || fail "$what: wrote to standard output: $(cat out.txt)"
     [ "$(wc -l < err.txt)" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat err.txt)"
-    grep -qF "voltrane: $says; usage: voltrane [--help] [--version]" err.txt ||
+    grep -qF "voltrane: $says; usage: voltrane [--help] [--version] [--record FILE] [--replay FILE]" err.txt ||
         fail "$what: message was: $(cat err.txt)"
     done_case
 }
@@ -71,6 +71,8 @@ mistake "value for an option without one" "option '--version' takes no value" --
 mistake "plain argument" "unexpected argument 'scores.dat'" scores.dat
 mistake "empty argument" "unexpected argument ''" ""
 mistake "lone double dash" "unknown option '--'" --
+mistake "record without its file" "option '--record' needs a value (FILE)" --record
+mistake "record and replay at once" "--record and --replay do not go together" --record a --replay b
 
 # A help that cannot be written is a failure, not a silent success.
 env -u DISPLAY timeout 20 "$game" --help > /dev/full 2> err.txt

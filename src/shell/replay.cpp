@@ -1,0 +1,443 @@
+#include "shell/replay.h"
+
+#include "platform/system.h"
+#include "shell/digest.h"
+#include "shell/state.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cinttypes>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdlib.h>
+
+namespace replay {
+namespace {
+
+constexpr const char* header = "voltrane-replay";
+
+constexpr const char* key_names[] = {"escape", "space", "z",    "left",
+                                     "right",  "up",    "down", "other"};
+constexpr int key_name_count = static_cast<int>(std::size(key_names));
+
+std::string change_line(const key_change& k) {
+    return std::to_string(k.frame) + " " + std::to_string(k.query) + " " + (k.down ? "+" : "-") +
+           key_names[k.code];
+}
+
+std::string digest_line(const digest_mark& d) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016" PRIx64, d.digest);
+    return "digest " + std::to_string(d.frame) + " " + hex;
+}
+
+std::string end_line(const recording& r) {
+    return (r.exited ? "exit " : "end ") + std::to_string(r.last_frame);
+}
+
+std::string head_lines(const recording& r) {
+    std::string s = std::string(header) + " " + std::to_string(format_version) + "\n";
+    s += "seed " + std::to_string(r.seed) + "\n";
+    s += "scores";
+    for (std::int32_t v : r.scores) {
+        s += ' ';
+        s += std::to_string(v);
+    }
+    return s + "\n";
+}
+
+// The words of a line, separated by spaces.
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> w;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ')
+            ++i;
+        if (i > start) w.push_back(line.substr(start, i - start));
+    }
+    return w;
+}
+
+template <class T> bool number(std::string_view s, T& v, int base = 10) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+recorder* recording_now = nullptr; // the one the keyboard reports to
+
+} // namespace
+
+std::uint32_t recording::frames_to_play() const {
+    if (last_frame > 0) return last_frame;
+    std::uint32_t last = 0;
+    if (!keys.empty()) last = keys.back().frame;
+    if (!digests.empty()) last = std::max(last, digests.back().frame);
+    return last + digest_every;
+}
+
+std::string to_text(const recording& r) {
+    std::string s = head_lines(r);
+    std::size_t d = 0;
+    for (const key_change& k : r.keys) {
+        for (; d < r.digests.size() && r.digests[d].frame < k.frame; ++d)
+            s += digest_line(r.digests[d]) + "\n";
+        s += change_line(k) + "\n";
+    }
+    for (; d < r.digests.size(); ++d)
+        s += digest_line(r.digests[d]) + "\n";
+    if (r.last_frame > 0) s += end_line(r) + "\n";
+    return s;
+}
+
+bool parse(std::string_view text, recording& r, std::string& error) {
+    r = recording{};
+    bool seen_seed = false, seen_scores = false, seen_end = false;
+    std::uint32_t last_key_frame = 0, last_key_query = 0, last_digest = 0;
+    int line_no = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(line_no) + ": " + what;
+        return false;
+    };
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        ++line_no;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line_no == 1) {
+            const auto w = words(line);
+            int version = 0;
+            if (w.size() != 2 || w[0] != header || !number(w[1], version))
+                return fail("not a VOLTRANE recording (it must begin with \"voltrane-replay 1\")");
+            if (version != format_version)
+                return fail("a recording of format version " + std::to_string(version) +
+                            "; this game reads version " + std::to_string(format_version));
+            continue;
+        }
+        if (line.empty() || line.front() == '#') continue;
+        if (seen_end) return fail("a line after the end of the recording");
+        const auto w = words(line);
+        if (w.empty()) continue;
+        if (w[0] != "seed" && w[0] != "scores" && (!seen_seed || !seen_scores))
+            return fail("the seed and the score table come before everything else");
+        if (w[0] == "seed") {
+            if (seen_seed || w.size() != 2 || !number(w[1], r.seed))
+                return fail("a seed is one whole number, given once");
+            seen_seed = true;
+        } else if (w[0] == "scores") {
+            if (seen_scores || w.size() != 1 + r.scores.size())
+                return fail("the score table is 21 whole numbers, given once");
+            for (std::size_t i = 0; i < r.scores.size(); ++i)
+                if (!number(w[i + 1], r.scores[i])) return fail("a score is not a whole number");
+            seen_scores = true;
+        } else if (w[0] == "digest") {
+            digest_mark d{};
+            if (w.size() != 3 || !number(w[1], d.frame) || w[2].size() != 16 ||
+                !number(w[2], d.digest, 16) || d.frame <= last_digest)
+                return fail("a digest is a frame after the last one's and 16 hex digits");
+            last_digest = d.frame;
+            r.digests.push_back(d);
+        } else if (w[0] == "end" || w[0] == "exit") {
+            if (w.size() != 2 || !number(w[1], r.last_frame) || r.last_frame == 0 ||
+                r.last_frame < last_key_frame || r.last_frame < last_digest)
+                return fail("the last frame is a whole number, not before any line");
+            r.exited = w[0] == "exit";
+            seen_end = true;
+        } else {
+            key_change k{};
+            if (w.size() != 3 || !number(w[0], k.frame) || !number(w[1], k.query) || k.frame == 0 ||
+                k.query == 0 || w[2].size() < 2 || (w[2][0] != '+' && w[2][0] != '-'))
+                return fail("not a key change (\"FRAME QUERY +KEY\" or \"FRAME QUERY -KEY\")");
+            const std::string_view name = w[2].substr(1);
+            k.code = -1;
+            for (int i = 0; i < key_name_count; ++i)
+                if (name == key_names[i]) k.code = i;
+            if (k.code < 0) return fail("no key is called '" + std::string(name) + "'");
+            k.down = w[2][0] == '+';
+            if (k.frame < last_key_frame || (k.frame == last_key_frame && k.query < last_key_query))
+                return fail("a key change before the one above it");
+            last_key_frame = k.frame;
+            last_key_query = k.query;
+            r.keys.push_back(k);
+        }
+    }
+    if (line_no == 0) {
+        error = "the file is empty";
+        return false;
+    }
+    if (!seen_seed || !seen_scores) {
+        error = "the seed or the score table is missing";
+        return false;
+    }
+    return true;
+}
+
+bool load(const std::string& path, recording& r, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!parse(all.str(), r, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+recorder::recorder(std::uint64_t seed, std::FILE* out) : out_(out) {
+    rec_.seed = seed;
+    rec_.scores = game::score_table;
+    if (out_) {
+        std::fputs(head_lines(rec_).c_str(), out_);
+        std::fflush(out_);
+    }
+    recording_now = this;
+    keys::record(&recorder::on_change);
+}
+
+recorder::~recorder() {
+    if (recording_now == this) {
+        keys::record(nullptr);
+        recording_now = nullptr;
+    }
+}
+
+void recorder::write(const std::string& line) {
+    if (!out_) return;
+    std::fputs(line.c_str(), out_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+void recorder::on_change(const keys::change& c) {
+    recorder& self = *recording_now;
+    if (self.done_) return;
+    const key_change k{self.frame_, static_cast<std::uint32_t>(c.query - self.frame_start_), c.code,
+                       c.down};
+    self.rec_.keys.push_back(k);
+    self.write(change_line(k));
+}
+
+void recorder::begin_frame() {
+    ++frame_;
+    frame_start_ = keys::queries();
+}
+
+void recorder::end_frame(shell::frame_result result) {
+    if (done_) return;
+    rec_.last_frame = frame_; // the last whole frame, for now
+    if (result == shell::frame_result::exit) {
+        rec_.exited = true;
+        done_ = true;
+        write(end_line(rec_));
+        return;
+    }
+    if (frame_ % digest_every == 0) {
+        rec_.digests.push_back({frame_, shell::game_digest()});
+        write(digest_line(rec_.digests.back()));
+    }
+}
+
+void recorder::finish() {
+    if (done_) return;
+    done_ = true;
+    // last_frame is the last whole frame: one the window closed in is not part
+    // of the recording.
+    if (rec_.last_frame > 0) write(end_line(rec_));
+    if (recording_now == this) {
+        keys::record(nullptr);
+        recording_now = nullptr;
+    }
+}
+
+playback play_back(const recording& r) {
+    playback out;
+    game::score_table = r.scores;
+    keys::play();
+    const std::uint32_t total = r.frames_to_play();
+    std::size_t k = 0, d = 0;
+    auto diverge = [&](std::uint32_t frame, const std::string& why) {
+        out.diverged = frame;
+        out.why = why;
+    };
+    try {
+        for (std::uint32_t f = 1; f <= total; ++f) {
+            const std::uint64_t before = keys::queries();
+            for (; k < r.keys.size() && r.keys[k].frame == f; ++k)
+                keys::feed({before + r.keys[k].query, r.keys[k].code, r.keys[k].down});
+            shell::frame_result result;
+            try {
+                result = shell::step();
+            } catch (const keys::tape_ended&) {
+                out.frames = f;
+                diverge(f, "the game waited for a key the recording does not press");
+                break;
+            }
+            out.frames = f;
+            if (keys::unplayed() > 0) {
+                diverge(f, "the game asked for the keys fewer times than recorded");
+                break;
+            }
+            if (result == shell::frame_result::exit) {
+                if (!(r.exited && f == r.last_frame))
+                    diverge(f, "the game ended here, the recorded one did not");
+                break;
+            }
+            const bool recorded = d < r.digests.size() && r.digests[d].frame == f;
+            if (f % digest_every == 0 || recorded) {
+                const std::uint64_t now = shell::game_digest();
+                out.digests.push_back({f, now});
+                if (recorded) {
+                    if (now != r.digests[d].digest) {
+                        diverge(f, "the game state differs from the recorded one");
+                        break;
+                    }
+                    ++out.digests_checked;
+                    ++d;
+                }
+            }
+            if (f == total && r.exited)
+                diverge(f, "the recorded game ended here, this one goes on");
+        }
+    } catch (const keys::window_closed&) {
+        out.stopped = true;
+    }
+    keys::stop_playing();
+    return out;
+}
+
+namespace {
+
+// A fresh directory to run a replay in: its game over saves a score table,
+// which must not land on the viewer's own.
+class scratch_place {
+  public:
+    bool enter(std::string& error) {
+        std::error_code ec;
+        old_ = std::filesystem::current_path(ec);
+        if (ec) {
+            error = "cannot tell the current directory: " + ec.message();
+            return false;
+        }
+        std::string name = (std::filesystem::temp_directory_path(ec) / "voltrane-replay-XXXXXX");
+        if (ec || !::mkdtemp(name.data())) {
+            error = std::string("cannot make a directory to replay in: ") + std::strerror(errno);
+            return false;
+        }
+        path_ = name;
+        std::filesystem::current_path(path_, ec);
+        if (ec) {
+            error = "cannot enter " + path_.string() + ": " + ec.message();
+            std::filesystem::remove_all(path_, ec);
+            path_.clear();
+            return false;
+        }
+        return true;
+    }
+    ~scratch_place() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+
+  private:
+    std::filesystem::path old_, path_;
+};
+
+// The recorded player looked at the game-over screen for a while; the viewer
+// gets a moment too.
+void linger_on_game_over() {
+    keys::linger(2000);
+}
+
+} // namespace
+
+int record_game(const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "voltrane: cannot write the recording %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    shell::startup_options opt;
+    opt.clock = clock_ms::now();
+    std::string error;
+    if (!shell::startup(opt, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        std::fclose(out);
+        std::remove(path.c_str());
+        return 1;
+    }
+    {
+        recorder rec(*opt.clock, out);
+        try {
+            for (;;) {
+                rec.begin_frame();
+                const shell::frame_result result = shell::step();
+                rec.end_frame(result);
+                if (result == shell::frame_result::exit) break;
+            }
+        } catch (const keys::window_closed&) {
+        }
+        rec.finish();
+    }
+    shell::shutdown();
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) {
+        std::fprintf(stderr, "voltrane: the recording %s could not be written whole\n",
+                     path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int watch_replay(const std::string& path) {
+    recording r;
+    std::string error;
+    if (!load(path, r, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    scratch_place place;
+    if (!place.enter(error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    shell::startup_options opt;
+    opt.clock = r.seed;
+    if (!shell::startup(opt, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    keys::set_wait_hook(&linger_on_game_over);
+    const playback p = play_back(r);
+    keys::set_wait_hook(nullptr);
+    shell::shutdown();
+    if (p.diverged) {
+        std::fprintf(stderr, "voltrane: %s: the replay went another way in frame %u: %s\n",
+                     path.c_str(), static_cast<unsigned>(*p.diverged), p.why.c_str());
+        return 1;
+    }
+    if (!p.stopped)
+        std::printf("voltrane: replayed %u frames of %s, all %u digests as recorded\n",
+                    static_cast<unsigned>(p.frames), path.c_str(),
+                    static_cast<unsigned>(p.digests_checked));
+    return 0;
+}
+
+} // namespace replay

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# voltrane --record and --replay on the real executable, on a real X server
+# (Xvfb) with keys typed through XTEST (xdotool): a game recorded while keys
+# are pressed and ended with Escape plays back to the same digests, in a
+# directory of its own, so the viewer's scores.dat is never touched. A file
+# that cannot be read, is no recording, or plays another way, and a recording
+# that cannot be written, are each told in one line with status 1.
+#   command_line.sh PATH/TO/voltrane
+# Needs xvfb and xdotool (scripts/install-deps --test).
+set -u
+game=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+passed=0
+failed=0
+bad=0
+xvfb_pid=
+game_pid=
+cleanup() {
+    [ -z "$game_pid" ] || kill "$game_pid" 2> /dev/null
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null
+    wait 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    bad=1
+}
+done_case() {
+    if [ "$bad" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    bad=0
+}
+for tool in Xvfb xdotool; do
+    command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)"; exit 1; }
+done
+cd "$work"
+
+# The game as a player starts it on a desktop. In the sanitizer build,
+# libdbus's global state that SDL's X11 video leaves at exit is not the
+# game's leak.
+run() {
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../process/lsan-x11.supp:print_suppressions=0" \
+        "$game" "$@"
+}
+
+# Mistakes that need no display.
+run --replay missing.vrec > out.txt 2> err.txt
+status=$?
+[ "$status" -eq 1 ] && [ "$(wc -l < err.txt)" -eq 1 ] &&
+    grep -qx 'voltrane: cannot read missing.vrec: No such file or directory' err.txt ||
+    fail "a missing recording: status $status, stderr: $(cat err.txt)"
+done_case
+printf 'seed 5\n' > notes.txt
+run --replay notes.txt > out.txt 2> err.txt
+status=$?
+[ "$status" -eq 1 ] && grep -qx 'voltrane: notes.txt: line 1: not a VOLTRANE recording.*' err.txt ||
+    fail "a file that is no recording: status $status, stderr: $(cat err.txt)"
+done_case
+run --record no/such/folder/rec.vrec > out.txt 2> err.txt
+status=$?
+[ "$status" -eq 1 ] &&
+    grep -qx 'voltrane: cannot write the recording no/such/folder/rec.vrec: No such file or directory' err.txt ||
+    fail "a recording that cannot be written: status $status, stderr: $(cat err.txt)"
+done_case
+
+rm -f display.txt
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> display.txt 2> xvfb.txt &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s display.txt ] && break
+    sleep 0.1
+done
+[ -s display.txt ] || { echo "FAIL: Xvfb did not start: $(cat xvfb.txt)"; exit 1; }
+export DISPLAY=":$(head -n 1 display.txt)"
+
+# key NAME SECONDS: holds a key down for a while; the game reads the keys
+# once a frame.
+key() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+
+# A game: Space starts it, Right turns, Z fires, Escape abandons it and then
+# quits from the title screen. The recording's head is written once the
+# title screen is about to run.
+mkdir scores
+echo 'scores of the viewer' > scores/scores.dat
+run --record rec.vrec > out.txt 2> err.txt &
+game_pid=$!
+for _ in $(seq 300); do
+    grep -q '^scores' rec.vrec 2> /dev/null && break
+    sleep 0.1
+done
+key space 0.3
+sleep 0.5
+key Right 0.5
+key z 1
+key Escape 0.3
+sleep 0.5
+status=none
+for _ in $(seq 20); do
+    key Escape 0.3
+    sleep 0.7
+    if ! kill -0 "$game_pid" 2> /dev/null; then
+        wait "$game_pid"
+        status=$?
+        break
+    fi
+done
+game_pid=
+[ "$status" = 0 ] || fail "recording: the game ended with status $status; stderr: $(cat err.txt)"
+[ ! -s err.txt ] || fail "recording: the game wrote to standard error: $(cat err.txt)"
+last=$(tail -n 1 rec.vrec)
+[[ "$last" =~ ^exit\ ([0-9]+)$ ]] || fail "recording: the last line is '$last', not the exit"
+frames=${BASH_REMATCH[1]:-0}
+[ "$(head -n 1 rec.vrec)" = "voltrane-replay 1" ] || fail "recording: no header: $(head -n 3 rec.vrec)"
+for change in '+space' '+right' '-right' '+z' '+escape'; do
+    grep -qE "^[0-9]+ [0-9]+ \\$change\$" rec.vrec || fail "recording: no '$change' in: $(cat rec.vrec)"
+done
+grep -q '^digest 60 [0-9a-f]\{16\}$' rec.vrec || fail "recording: no digest after frame 60"
+done_case
+
+# The recording played back, in the viewer's folder of scores.
+cd scores
+run --replay ../rec.vrec > ../out.txt 2> ../err.txt
+status=$?
+cd ..
+[ "$status" -eq 0 ] || fail "replay: status $status; stderr: $(cat err.txt)"
+[ ! -s err.txt ] || fail "replay: wrote to standard error: $(cat err.txt)"
+digests=$(grep -c '^digest' rec.vrec)
+grep -qx "voltrane: replayed $frames frames of ../rec.vrec, all $digests digests as recorded" out.txt ||
+    fail "replay: said: $(cat out.txt) (wanted $frames frames, $digests digests)"
+[ "$(cat scores/scores.dat)" = 'scores of the viewer' ] && [ "$(ls scores)" = scores.dat ] ||
+    fail "replay: touched the folder it was started in: $(ls -l scores)"
+done_case
+
+# One digest changed: the replay says where it went another way.
+sed 's/^digest 60 .*/digest 60 0000000000000000/' rec.vrec > other.vrec
+run --replay other.vrec > out.txt 2> err.txt
+status=$?
+[ "$status" -eq 1 ] &&
+    grep -qx 'voltrane: other.vrec: the replay went another way in frame 60: the game state differs from the recorded one' err.txt ||
+    fail "a replay that goes another way: status $status; stderr: $(cat err.txt)"
+done_case
+
+echo "record_and_replay: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

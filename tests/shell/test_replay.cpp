@@ -1,0 +1,267 @@
+#include "platform/inject.h"
+#include "platform/keys.h"
+#include "shell/autopilot.h"
+#include "shell/replay.h"
+#include "shell/state.h"
+#include "support/harness.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- The keyboard's tape: every query sees on playback what it saw live ----
+
+std::vector<keys::change> taped;
+void tape(const keys::change& c) {
+    taped.push_back(c);
+}
+
+// One query of the game, with the events the keyboard delivers just before it.
+enum class ask { down, flush, wait };
+struct query {
+    void (*before)(); // events the keyboard delivers first, or nullptr
+    ask what;
+    key k;
+};
+
+// Several queries to a frame, keys that change between two queries of one
+// frame, flushes, and both ways of ending a wait: with a key the game uses and
+// with one it does not.
+const query script[] = {
+    {[] { inject::press(key::left); }, ask::down, key::left},
+    {nullptr, ask::down, key::right},
+    {[] {
+         inject::press(key::right);
+         inject::release(key::left);
+         inject::repeat(key::right);
+     },
+     ask::down, key::left},
+    {nullptr, ask::down, key::right},
+    {[] { inject::press(key::z); }, ask::flush, key::z},
+    {nullptr, ask::down, key::right}, // held through the flush: up
+    {[] {
+         inject::release(key::right);
+         inject::press(key::right);
+     },
+     ask::down, key::right},
+    {[] { inject::press(key::space); }, ask::down, key::up}, // Space taken in, not asked
+    {nullptr, ask::wait, key::space},
+    {nullptr, ask::down, key::space},
+    {nullptr, ask::wait, key::up},
+    {nullptr, ask::down, key::up},
+    {[] { inject::press(key::down); }, ask::down, key::down},
+    {[] { inject::release(key::down); }, ask::down, key::down},
+};
+
+// The waits of the script end on these presses, in turn.
+int waits_seen = 0;
+void end_wait() {
+    if (waits_seen++ == 0)
+        inject::press_other();
+    else
+        inject::press(key::up);
+}
+
+std::vector<bool> run_script(bool live) {
+    std::vector<bool> seen;
+    for (const query& q : script) {
+        if (live && q.before) q.before();
+        if (!live) inject::press(q.k); // the real keyboard is not listened to
+        switch (q.what) {
+        case ask::down:
+            seen.push_back(keys::down(q.k));
+            break;
+        case ask::flush:
+            keys::flush();
+            break;
+        case ask::wait:
+            keys::wait_for_key();
+            break;
+        }
+    }
+    return seen;
+}
+
+using KeyTape = harness::display_test;
+
+TEST_F(KeyTape, PlaybackAnswersEveryQueryAsTheKeyboardDidLive) {
+    taped.clear();
+    waits_seen = 0;
+    keys::set_wait_hook(&end_wait);
+    keys::record(&tape);
+    const std::vector<bool> live = run_script(true);
+    keys::record(nullptr);
+    keys::set_wait_hook(nullptr);
+    ASSERT_EQ(waits_seen, 2);
+    // Sanity of the live run itself: Left then Right, the flush, the waits.
+    ASSERT_EQ(live, (std::vector<bool>{true, false, false, true, false, true, false, false, true,
+                                       true, false}));
+    // Only real changes are taped: the repeat and the flush are not.
+    EXPECT_EQ(std::count_if(taped.begin(), taped.end(),
+                            [](const keys::change& c) { return c.code == keys::other_key; }),
+              1);
+
+    keys::play();
+    for (const keys::change& c : taped)
+        keys::feed(c);
+    const std::vector<bool> again = run_script(false);
+    EXPECT_EQ(keys::unplayed(), 0u);
+    keys::stop_playing();
+    EXPECT_EQ(again, live);
+}
+
+TEST_F(KeyTape, PlaybackEndsOnAWaitWithoutAPressAndOnTheRealEscape) {
+    keys::play();
+    keys::feed({2, static_cast<int>(key::left), true});
+    EXPECT_FALSE(keys::down(key::left));
+    EXPECT_TRUE(keys::down(key::left));
+    EXPECT_THROW(keys::wait_for_key(), keys::tape_ended);
+    inject::press(key::escape); // the viewer leaves
+    EXPECT_THROW(keys::down(key::left), keys::window_closed);
+    keys::stop_playing();
+    inject::press(key::escape); // the keyboard is the game's again
+    EXPECT_TRUE(keys::down(key::escape));
+}
+
+// ---- The file ----
+
+TEST(ReplayFile, ReadsWhatItWrites) {
+    replay::recording r;
+    r.seed = 18446744073709551615ULL;
+    r.scores[0] = 2147483647;
+    r.scores[20] = -5;
+    r.keys = {{1, 1, static_cast<int>(key::space), true},
+              {61, 3, static_cast<int>(key::left), false},
+              {61, 4, keys::other_key, true}};
+    r.digests = {{60, 0x0123456789abcdefULL}, {120, 0xfedcba9876543210ULL}};
+    r.last_frame = 130;
+    r.exited = true;
+    const std::string text = replay::to_text(r);
+    EXPECT_NE(text.find("61 4 +other\n"), std::string::npos) << text;
+    replay::recording back;
+    std::string error;
+    ASSERT_TRUE(replay::parse(text, back, error)) << error;
+    EXPECT_EQ(back.seed, r.seed);
+    EXPECT_EQ(back.scores, r.scores);
+    EXPECT_EQ(back.keys, r.keys);
+    EXPECT_EQ(back.digests, r.digests);
+    EXPECT_EQ(back.last_frame, 130u);
+    EXPECT_TRUE(back.exited);
+    EXPECT_EQ(replay::to_text(back), text);
+
+    // Cut short: it plays on to a digest interval past its last line.
+    ASSERT_TRUE(replay::parse(text.substr(0, text.find("exit")), back, error)) << error;
+    EXPECT_EQ(back.last_frame, 0u);
+    EXPECT_EQ(back.frames_to_play(), 180u);
+}
+
+TEST(ReplayFile, SaysWhatIsWrongAndWhere) {
+    const std::string head = "voltrane-replay 1\nseed 5\nscores" + [] {
+        std::string s;
+        for (int i = 0; i < 21; ++i)
+            s += " 0";
+        return s;
+    }() + "\n";
+    struct {
+        std::string text;
+        std::string says;
+    } cases[] = {
+        {"", "empty"},
+        {"VOLTRANE\n", "line 1: not a VOLTRANE recording"},
+        {"voltrane-replay 2\n", "line 1: a recording of format version 2"},
+        {"voltrane-replay 1\n1 1 +left\n", "line 2: the seed and the score table come before"},
+        {"voltrane-replay 1\nseed 5\n", "the seed or the score table is missing"},
+        {"voltrane-replay 1\nseed -5\n", "line 2: a seed is one whole number"},
+        {"voltrane-replay 1\nseed 5\nscores 1 2 3\n", "line 3: the score table is 21"},
+        {head + "3 1 +shift\n", "line 4: no key is called 'shift'"},
+        {head + "3 1 left\n", "line 4: not a key change"},
+        {head + "0 1 +left\n", "line 4: not a key change"},
+        {head + "3 2 +left\n3 1 -left\n", "line 5: a key change before the one above it"},
+        {head + "digest 60 12345\n", "line 4: a digest is"},
+        {head + "digest 60 0000000000000001\ndigest 60 0000000000000001\n", "line 5: a digest"},
+        {head + "70 1 +left\nend 60\n", "line 5: the last frame"},
+        {head + "end 60\n1 1 +left\n", "line 5: a line after the end"},
+    };
+    for (const auto& c : cases) {
+        replay::recording r;
+        std::string error;
+        EXPECT_FALSE(replay::parse(c.text, r, error)) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos)
+            << "for:\n"
+            << c.text << "said: " << error << "\nwanted: " << c.says;
+    }
+    replay::recording r;
+    std::string error;
+    EXPECT_TRUE(replay::parse(head + "# a comment\n\n", r, error)) << error;
+}
+
+// ---- Whole games ----
+
+constexpr std::uint64_t game_seed = 1700000000123ULL;
+
+class Replay : public harness::game_test {
+  protected:
+    // A game played by the autopilot from the first frame after start-up.
+    static replay::recording record(std::uint64_t pilot_seed, std::uint32_t frames) {
+        shell::autopilot pilot(pilot_seed);
+        replay::recorder rec(game_seed);
+        for (std::uint32_t f = 1; f <= frames; ++f) {
+            pilot.before_step();
+            rec.begin_frame();
+            const shell::frame_result result = shell::step();
+            rec.end_frame(result);
+            EXPECT_EQ(result, shell::frame_result::go_on) << "frame " << f;
+        }
+        rec.finish();
+        return rec.result();
+    }
+};
+
+TEST_F(Replay, AGamePlaysBackToTheSameDigestsAndAnyChangeShows) {
+    // Pilot 4 starts a game in frame 218 and loses it in frame 634, so this
+    // takes in a game over with its wait for a key, and the next game.
+    const replay::recording rec = record(4, 900);
+    ASSERT_EQ(rec.digests.size(), 15u);
+    ASSERT_TRUE(std::filesystem::exists("scores.dat")) << "no game over was recorded";
+    replay::recording back;
+    std::string error;
+    ASSERT_TRUE(replay::parse(replay::to_text(rec), back, error)) << error;
+
+    restart(game_seed);
+    const replay::playback same = replay::play_back(back);
+    EXPECT_FALSE(same.diverged) << "frame " << *same.diverged << ": " << same.why;
+    EXPECT_EQ(same.frames, 900u);
+    EXPECT_EQ(same.digests_checked, 15u);
+    EXPECT_EQ(same.digests, rec.digests);
+
+    restart(game_seed + 1);
+    const replay::playback other_seed = replay::play_back(back);
+    ASSERT_TRUE(other_seed.diverged);
+    EXPECT_EQ(*other_seed.diverged, 60u) << other_seed.why;
+
+    // A turn in play made the other way: the game goes the same way up to it
+    // and shows the difference at the next digest at the latest.
+    const int left = static_cast<int>(key::left), right = static_cast<int>(key::right);
+    replay::recording flipped = back;
+    const auto turn = std::find_if(flipped.keys.begin(), flipped.keys.end(), [&](const auto& k) {
+        return k.down && k.frame > 300 && (k.code == left || k.code == right);
+    });
+    ASSERT_NE(turn, flipped.keys.end());
+    const auto release = std::find_if(turn + 1, flipped.keys.end(),
+                                      [&](const auto& k) { return k.code == turn->code; });
+    ASSERT_NE(release, flipped.keys.end());
+    turn->code = release->code = turn->code == left ? right : left;
+    const std::uint32_t next_digest = (turn->frame + 59) / 60 * 60;
+    restart(game_seed);
+    const replay::playback other_key = replay::play_back(flipped);
+    ASSERT_TRUE(other_key.diverged);
+    EXPECT_GE(*other_key.diverged, turn->frame);
+    EXPECT_LE(*other_key.diverged, next_digest) << other_key.why;
+    EXPECT_EQ(other_key.digests_checked, (turn->frame - 1) / 60);
+}
+
+} // namespace
