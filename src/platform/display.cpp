@@ -1,21 +1,19 @@
 #include "platform/display.h"
 
 #include "platform/assets.h"
+#include "platform/pacer.h"
 #include "platform/sdl_internal.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <png.h>
-#include <thread>
 
 namespace display {
 namespace {
-
-using steady = std::chrono::steady_clock;
 
 struct state {
     SDL_Window* window = nullptr;
@@ -24,29 +22,13 @@ struct state {
     bool video_initialised_here = false;
     bool pacing = false;
     bool vsync = false;
-    // Timer pacing: presents happen at base + n * 1000/60 ms.
-    steady::time_point base;
-    std::int64_t frame = 0;
-    steady::time_point last_present;
+    std::optional<pacing::frame_timer> timer; // pacing without vsync
+    pacing::ns last_present = 0;              // pacing with vsync
+    const char* forced_renderer = nullptr;
     const char* screen = "";
     unsigned generation = 0;
 };
 state s;
-
-// One frame is 1000/60 ms = 50'000'000 / 3 ns; computing deadlines from a frame
-// count keeps the average period exact instead of accumulating rounding.
-steady::time_point deadline_of(std::int64_t n) {
-    return s.base + std::chrono::nanoseconds(n * 50'000'000 / 3);
-}
-
-// Sleeps until `t`, busy-waiting at most the last millisecond.
-void sleep_until(steady::time_point t) {
-    const auto spin = std::chrono::milliseconds(1);
-    auto now = steady::now();
-    if (t - now > spin) std::this_thread::sleep_until(t - spin);
-    while (steady::now() < t) {
-    }
-}
 
 bool fail(std::string& error, const std::string& why) {
     error = why;
@@ -54,30 +36,33 @@ bool fail(std::string& error, const std::string& why) {
     return false;
 }
 
-// Times a few presents with vsync on: three in a row of 16 +/- 1 ms mean a 60 Hz
-// display, which then paces the game by itself. Anything else (no vsync, 120 Hz,
-// 144 Hz, a compositor that ignores the request) is paced by the timer instead.
+// Times presents with vsync on, for up to a second: three in a row of 16 +/- 1
+// ms mean a 60 Hz display, which then paces the game by itself. Anything else
+// (no vsync, 120 Hz, 144 Hz, a compositor that ignores the request) is paced
+// by the timer instead. Uneven presents at first (a window still settling) do
+// not end the measurement.
 bool measure_60hz() {
-    const auto start = steady::now();
-    int in_row = 0;
-    int off_row = 0;
-    auto last = start;
-    for (int i = 0; i < 60 && steady::now() - start < std::chrono::seconds(1); ++i) {
+    pacing::refresh_probe probe(pacing::now());
+    pacing::ns last = 0;
+    for (;;) {
         SDL_RenderClear(s.renderer);
         SDL_RenderPresent(s.renderer);
-        auto now = steady::now();
-        const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-        last = now;
-        if (i == 0) continue; // the first present also waits for the window to map
-        if (ms >= 15.0 && ms <= 17.0) {
-            off_row = 0;
-            if (++in_row == 3) return true;
-        } else {
-            in_row = 0;
-            if (++off_row == 4) return false;
+        const pacing::ns now = pacing::now();
+        switch (probe.presented(now)) {
+        case pacing::refresh_probe::verdict::sixty_hz:
+            return true;
+        case pacing::refresh_probe::verdict::other:
+            return false;
+        case pacing::refresh_probe::verdict::undecided:
+            break;
         }
+        // A present that did not wait for anything would otherwise have this
+        // loop spin for the whole second; a short nap still lets a display
+        // that does wait show its own rhythm in the next presents.
+        if (last != 0 && now - last < pacing::refresh_probe::no_wait)
+            pacing::sleep_until(now + 2'000'000);
+        last = now;
     }
-    return false;
 }
 
 // True when this display can only give OpenGL in software: an X server without
@@ -277,9 +262,8 @@ bool open(const options& opt, std::string& error) {
         s.vsync = measure_60hz();
         if (!s.vsync) SDL_RenderSetVSync(s.renderer, 0);
     }
-    s.base = steady::now();
-    s.last_present = s.base;
-    s.frame = -1; // the first frame is due at once
+    s.timer.emplace(pacing::now()); // the first frame is due at once
+    s.last_present = pacing::now();
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     draw::internal::apply_defaults();
@@ -321,26 +305,15 @@ const char* pacing_mode() {
 
 void present() {
     if (!s.renderer) return;
-    if (s.pacing && !s.vsync) {
-        const auto deadline = deadline_of(s.frame + 1);
-        if (steady::now() < deadline) {
-            sleep_until(deadline);
-            ++s.frame;
-        } else {
-            // Late: start counting afresh from now rather than rushing the next
-            // frames to make up for the lost time.
-            s.base = steady::now();
-            s.frame = 0;
-        }
-    }
+    // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
+    // wake-up a little late does not move the next deadline.
+    if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     SDL_RenderPresent(s.renderer);
     if (s.pacing && s.vsync) {
         // A minimised or covered window may stop waiting for the vertical blank;
         // the game must not run fast then. At a true 60 Hz this never sleeps.
-        const auto now = steady::now();
-        if (now - s.last_present < std::chrono::milliseconds(8))
-            sleep_until(s.last_present + std::chrono::nanoseconds(50'000'000 / 3));
-        s.last_present = steady::now();
+        pacing::sleep_until(pacing::vsync_hold(s.last_present, pacing::now()));
+        s.last_present = pacing::now();
     }
 }
 
