@@ -2,6 +2,7 @@
 
 #include "platform/assets.h"
 #include "platform/pacer.h"
+#include "platform/pacer.h"
 #include "platform/sdl_internal.h"
 
 #include <SDL_syswm.h>
@@ -208,7 +209,19 @@ bool open_window(std::string& error) {
     }
     SDL_ShowWindow(s.window);
 
-    if (!software_opengl_only(s.window))
+    if (s.forced_renderer) {
+        // Asked for by name (the drawing tests check each renderer): that one or none.
+        for (int i = 0; i < SDL_GetNumRenderDrivers() && !s.renderer; ++i) {
+            SDL_RendererInfo info{};
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name &&
+                std::string(info.name) == s.forced_renderer)
+                s.renderer = SDL_CreateRenderer(s.window, i, 0);
+        }
+        if (!s.renderer)
+            return fail(error, std::string("cannot open the ") + s.forced_renderer +
+                                   " renderer: " + SDL_GetError());
+    }
+    if (!s.renderer && !software_opengl_only(s.window))
         s.renderer =
             SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!s.renderer) {
@@ -247,8 +260,11 @@ bool open(const options& opt, std::string& error) {
         if (!s.surface) return fail(error, SDL_GetError());
         s.renderer = SDL_CreateSoftwareRenderer(s.surface);
         if (!s.renderer) return fail(error, SDL_GetError());
-    } else if (!open_window(error)) {
-        return false;
+    } else {
+        s.forced_renderer = opt.renderer.empty() ? nullptr : opt.renderer.c_str();
+        const bool opened = open_window(error);
+        s.forced_renderer = nullptr;
+        if (!opened) return false;
     }
     ++s.generation;
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);

@@ -14,6 +14,10 @@ struct options {
     bool headless = false;
     // Pace presents to 60 frames per second (never in headless runs).
     bool pacing = true;
+    // One of SDL's renderers by name ("opengl", "software") instead of the one
+    // that suits the display best; opening fails when that one cannot be had.
+    // Only for a window (the drawing tests run on each renderer in turn).
+    std::string renderer;
 };
 
 // Opens the display and resets the drawing state. On failure `error` says why

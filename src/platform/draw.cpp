@@ -39,7 +39,22 @@ SDL_Color vertex_color() {
                      alpha_byte()};
 }
 
-// Rotation (and the fixed unit scale) applied to a local offset.
+// The one rule that places every drawing on the pixel grid, at every position,
+// negative ones included: a position falls in the pixel that contains it, the
+// pixel whose top-left corner is its floor. Points, line ends, the corners of
+// filled shapes and the top-left corners of images and text all go through it,
+// so that the same position gives the same pixel whatever draws it, and an
+// object sliding off the left or top edge moves one pixel at a time.
+// Positions are 32-bit floats: one worked out in double (a turned corner, an
+// ellipse's corner from a sine) is rounded to a float first, so that a corner
+// meant to lie on a pixel's edge is not pushed into the pixel before it by the
+// last bit of a sine that should have been 0 or 1/2.
+SDL_FPoint on_grid(double x, double y) {
+    return SDL_FPoint{std::floor(static_cast<float>(x)), std::floor(static_cast<float>(y))};
+}
+
+// Rotation (and the fixed unit scale) applied to a local offset; the result is
+// a screen position, the origin added, before it is put on the grid.
 struct turn {
     double c = 1, s = 0;
     explicit turn(float degrees) {
@@ -50,8 +65,7 @@ struct turn {
         }
     }
     SDL_FPoint at(double bx, double by, double u, double v) const {
-        return SDL_FPoint{static_cast<float>(bx + u * c - v * s + st.origin_x),
-                          static_cast<float>(by + u * s + v * c + st.origin_y)};
+        return on_grid(bx + u * c - v * s + st.origin_x, by + u * s + v * c + st.origin_y);
     }
 };
 
@@ -65,6 +79,22 @@ struct scratch_buffers {
 };
 scratch_buffers scratch;
 
+// Corners lie on whole pixels, pixel centres on halves, so a sloped edge can
+// pass exactly through a pixel's centre. The software renderer settles that in
+// whole numbers by the top-left rule: the pixel belongs to a left edge, not to
+// a right one. A GPU settles it after its own float transform and, where the
+// screen's edge cuts the shape, after clipping, so the same pixel could go
+// either way depending on where the shape is. Moving the corners 1/256 pixel
+// (a GPU's finest step) to the left gives a GPU that same answer everywhere,
+// and changes no other pixel of an edge less than 128 pixels tall, which
+// covers everything the game fills but its axis-aligned rectangles (whose
+// edges never pass through a centre).
+float tie_nudge() {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(ren(), &info);
+    return (info.flags & SDL_RENDERER_SOFTWARE) ? 0.0f : 1.0f / 256;
+}
+
 // Fills the convex outline in scratch.corners as a fan from its first corner.
 void fill_fan() {
     const auto& corners = scratch.corners;
@@ -74,8 +104,9 @@ void fill_fan() {
     v.clear();
     idx.clear();
     const SDL_Color c = vertex_color();
+    const float nudge = tie_nudge();
     for (const SDL_FPoint& p : corners)
-        v.push_back(SDL_Vertex{p, c, {0, 0}});
+        v.push_back(SDL_Vertex{{p.x - nudge, p.y}, c, {0, 0}});
     for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) {
         idx.push_back(0);
         idx.push_back(i);
@@ -167,7 +198,9 @@ void clear() {
 void point(float x, float y) {
     if (!ren()) return;
     set_draw_color();
-    SDL_RenderDrawPointF(ren(), std::floor(x + st.origin_x), std::floor(y + st.origin_y));
+    const SDL_FPoint p =
+        on_grid(static_cast<double>(x) + st.origin_x, static_cast<double>(y) + st.origin_y);
+    SDL_RenderDrawPointF(ren(), p.x, p.y);
 }
 
 void line(float x1, float y1, float x2, float y2) {
@@ -177,8 +210,8 @@ void line(float x1, float y1, float x2, float y2) {
     const SDL_FPoint b = m.at(x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
     // Stepped here rather than left to the renderer so that every pixel, the end
     // one included, is drawn exactly once, and a zero-length line still shows.
-    int x = static_cast<int>(std::floor(a.x)), y = static_cast<int>(std::floor(a.y));
-    const int ex = static_cast<int>(std::floor(b.x)), ey = static_cast<int>(std::floor(b.y));
+    int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
+    const int ex = static_cast<int>(b.x), ey = static_cast<int>(b.y);
     const int dx = std::abs(ex - x), dy = -std::abs(ey - y);
     const int sx = x < ex ? 1 : -1, sy = y < ey ? 1 : -1;
     int err = dx + dy;
@@ -231,10 +264,15 @@ void polygon(std::span<const float> xy) {
 
 void image(const ::image& img, float x, float y) {
     if (!ren() || !img.data || !img.data->texture.texture) return;
-    const float hw = img.width / 2.0f, hh = img.height / 2.0f;
-    const SDL_FRect dst{x + st.origin_x - hw, y + st.origin_y - hh, static_cast<float>(img.width),
+    // The handle is the centre, (width / 2, height / 2) in halves of a pixel:
+    // the picture's top-left corner goes on the grid, and a rotation turns it
+    // about the handle.
+    const double hw = img.width / 2.0, hh = img.height / 2.0;
+    const SDL_FPoint corner = on_grid(static_cast<double>(x) + st.origin_x - hw,
+                                      static_cast<double>(y) + st.origin_y - hh);
+    const SDL_FRect dst{corner.x, corner.y, static_cast<float>(img.width),
                         static_cast<float>(img.height)};
-    const SDL_FPoint centre{hw, hh};
+    const SDL_FPoint centre{static_cast<float>(hw), static_cast<float>(hh)};
     copy_tinted(img.data->texture.texture, nullptr, dst, st.rotation, &centre);
 }
 
@@ -242,13 +280,17 @@ void text(std::string_view s, float x, float y) {
     const font_data* f = st.current.data.get();
     if (!ren() || !f || !f->atlas.texture) return;
     long pen = 0;
-    const float top = y + st.origin_y + static_cast<float>(f->ascender);
+    // The line's top-left corner goes on the grid; every glyph lies a whole
+    // number of pixels from it.
+    const SDL_FPoint corner =
+        on_grid(static_cast<double>(x) + st.origin_x, static_cast<double>(y) + st.origin_y);
+    const float baseline = corner.y + static_cast<float>(f->ascender);
     for (unsigned char ch : s) {
         if (ch >= 128 || !f->glyphs[ch].present) continue;
         const glyph_box& g = f->glyphs[ch];
         if (g.src.w > 0 && g.src.h > 0) {
-            const SDL_FRect dst{x + st.origin_x + static_cast<float>((pen >> 6) + g.left),
-                                top - static_cast<float>(g.top), static_cast<float>(g.src.w),
+            const SDL_FRect dst{corner.x + static_cast<float>((pen >> 6) + g.left),
+                                baseline - static_cast<float>(g.top), static_cast<float>(g.src.w),
                                 static_cast<float>(g.src.h)};
             copy_tinted(f->atlas.texture, &g.src, dst, 0.0, nullptr);
         }

@@ -1,5 +1,6 @@
 #include "platform/assets.h"
 #include "platform/draw.h"
+#include "platform/renderer_test.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,20 @@ class Assets : public harness::display_test {
     const rgb background{0, 0, 90};
 };
 
+// The pictures as drawn, on each renderer.
+class AssetPixels : public harness::renderer_test {
+  protected:
+    void SetUp() override {
+        harness::renderer_test::SetUp();
+        if (HasFatalFailure()) return;
+        asset_store::register_embedded();
+        draw::set_clear_color(background.r, background.g, background.b);
+        draw::clear();
+    }
+    const rgb background{0, 0, 90};
+};
+VOLTRANE_ON_EVERY_RENDERER(AssetPixels);
+
 TEST_F(Assets, AreRegisteredUnderTheirNamesAndOpenedAsIncbin) {
     for (const char* name : {"arrow.png", "Music.ogg", "grid_point.png", "ship_image.png",
                              "1900805.ttf", "arial.ttf"}) {
@@ -32,7 +47,7 @@ TEST_F(Assets, AreRegisteredUnderTheirNamesAndOpenedAsIncbin) {
     EXPECT_TRUE(asset_store::open("incbin::").empty());
 }
 
-TEST_F(Assets, ImagesDecodeToTheirSizesAndPixels) {
+TEST_P(AssetPixels, ImagesDecodeToTheirSizesAndPixels) {
     const image arrow = load_image(asset_store::open("incbin::arrow.png"));
     const image grid = load_image(asset_store::open("incbin::grid_point.png"));
     const image ship = load_image(asset_store::open("incbin::ship_image.png"));

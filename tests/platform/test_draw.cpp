@@ -1,8 +1,13 @@
 #include "platform/assets.h"
 #include "platform/draw.h"
-#include "support/harness.h"
+#include "platform/renderer_test.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -10,28 +15,26 @@ namespace {
 using harness::pixel;
 using harness::rgb;
 
-class Draw : public harness::display_test {
+class Draw : public harness::renderer_test {
   protected:
     void SetUp() override {
-        harness::display_test::SetUp();
+        harness::renderer_test::SetUp();
+        if (HasFatalFailure()) return;
         asset_store::register_embedded();
-        draw::reset_state();
         draw::clear();
     }
-    // Within rounding of one per channel.
-    static void expect_near(rgb got, rgb want, const char* what) {
-        EXPECT_NEAR(got.r, want.r, 1) << what << " got " << got << " want " << want;
-        EXPECT_NEAR(got.g, want.g, 1) << what << " got " << got << " want " << want;
-        EXPECT_NEAR(got.b, want.b, 1) << what << " got " << got << " want " << want;
+    // A blended colour: within GL's rounding of the software renderer's.
+    void expect_blend(rgb got, rgb want, const char* what) const {
+        const int t = blend_tolerance();
+        EXPECT_NEAR(got.r, want.r, t) << what << " got " << got << " want " << want;
+        EXPECT_NEAR(got.g, want.g, t) << what << " got " << got << " want " << want;
+        EXPECT_NEAR(got.b, want.b, t) << what << " got " << got << " want " << want;
     }
+    static bool lit(int x, int y) { return pixel(x, y) != rgb{0, 0, 0}; }
 };
+VOLTRANE_ON_EVERY_RENDERER(Draw);
 
-TEST_F(Draw, StateStartsAsTheDisplayOpensAndClampsWhatIsSet) {
-    EXPECT_EQ(draw::color().r, 255);
-    EXPECT_FLOAT_EQ(draw::alpha(), 1.0f);
-    EXPECT_FLOAT_EQ(draw::rotation(), 0.0f);
-    EXPECT_EQ(pixel(400, 300), (rgb{0, 0, 0})); // cleared to black
-
+TEST_P(Draw, StateClampsWhatIsSetAndOpeningTheDisplayResetsIt) {
     draw::set_color(300, -5, 128);
     EXPECT_EQ(draw::color().r, 255);
     EXPECT_EQ(draw::color().g, 0);
@@ -41,14 +44,34 @@ TEST_F(Draw, StateStartsAsTheDisplayOpensAndClampsWhatIsSet) {
     draw::set_alpha(-1.0f);
     draw::rect(10, 10, 5, 5); // alpha 0 draws nothing
     EXPECT_EQ(pixel(12, 12), (rgb{0, 0, 0}));
+
+    // Whatever the drawing state was, a display opened afresh starts from the
+    // state the game relies on: white, opaque, unturned, no origin, black clear.
+    draw::set_rotation(45);
+    draw::set_origin(-30, 12);
+    draw::set_clear_color(0, 0, 200);
+    display::close();
+    std::string error;
+    display::options opt;
+    opt.pacing = false;
+    opt.headless = !gl();
+    opt.renderer = gl() ? "opengl" : "";
+    ASSERT_TRUE(display::open(opt, error)) << error;
+    EXPECT_EQ((rgb{draw::color().r, draw::color().g, draw::color().b}), (rgb{255, 255, 255}));
+    EXPECT_FLOAT_EQ(draw::alpha(), 1.0f);
+    EXPECT_FLOAT_EQ(draw::rotation(), 0.0f);
+    EXPECT_FLOAT_EQ(draw::origin_x(), 0.0f);
+    EXPECT_FLOAT_EQ(draw::origin_y(), 0.0f);
+    draw::clear();
+    EXPECT_EQ(pixel(400, 300), (rgb{0, 0, 0}));
 }
 
-TEST_F(Draw, AlphaIsCutToWholeStepsAndBlendsOverTheScreen) {
+TEST_P(Draw, AlphaIsCutToWholeStepsAndBlendsOverTheScreen) {
     // Half of a colour over black.
     draw::set_color(200, 100, 50);
     draw::set_alpha(0.5f); // 127 of 255
     draw::rect(10, 10, 4, 4);
-    expect_near(pixel(11, 11), {200 * 127 / 255, 100 * 127 / 255, 50 * 127 / 255}, "half");
+    expect_blend(pixel(11, 11), {200 * 127 / 255, 100 * 127 / 255, 50 * 127 / 255}, "half");
 
     // 0.999 is 254 of 255, not 255: black over white leaves 1 of the white.
     draw::set_clear_color(255, 255, 255);
@@ -62,7 +85,7 @@ TEST_F(Draw, AlphaIsCutToWholeStepsAndBlendsOverTheScreen) {
     EXPECT_EQ(pixel(21, 11), (rgb{1, 1, 1}));
 }
 
-TEST_F(Draw, PointsLinesAndShapesLandWhereTheOriginPutsThem) {
+TEST_P(Draw, PointsAndShapesLandWhereTheOriginPutsThem) {
     draw::set_origin(-100, -50);
     draw::point(110, 60);
     EXPECT_EQ(pixel(10, 10), (rgb{255, 255, 255}));
@@ -75,22 +98,154 @@ TEST_F(Draw, PointsLinesAndShapesLandWhereTheOriginPutsThem) {
     EXPECT_EQ(pixel(100, 102), (rgb{0, 0, 0}));
 }
 
-TEST_F(Draw, LinesIncludeTheirEndPixelAndDrawEachPixelOnce) {
+// Every kind of drawing, made at local position (x, y).
+struct drawing {
+    const char* what;
+    std::function<void(float x, float y)> at;
+};
+
+std::vector<drawing> every_drawing(const image& arrow, const image& ship, const font& title) {
+    return {
+        {"point", [](float x, float y) { draw::point(x, y); }},
+        {"line", [](float x, float y) { draw::line(x, y, x + 9.5f, y + 4.25f); }},
+        {"steep line backwards", [](float x, float y) { draw::line(x + 3, y + 11, x, y); }},
+        {"rectangle", [](float x, float y) { draw::rect(x, y, 6.5f, 3.75f); }},
+        {"ellipse", [](float x, float y) { draw::ellipse(x, y, 13, 9.5f); }},
+        {"polygon",
+         [](float x, float y) {
+             const float tri[] = {x, y, x + 11, y + 3.5f, x + 2.75f, y + 9};
+             draw::polygon(tri);
+         }},
+        {"image", [&arrow](float x, float y) { draw::image(arrow, x, y); }},
+        {"turned image",
+         [&ship](float x, float y) {
+             draw::set_rotation(33);
+             draw::image(ship, x, y);
+             draw::set_rotation(0);
+         }},
+        {"text",
+         [&title](float x, float y) {
+             draw::set_font(title);
+             draw::text("Ag", x, y);
+         }},
+    };
+}
+
+TEST_P(Draw, EveryDrawingMovesWithTheOriginAndWholePixelsAtEveryPosition) {
+    const image arrow = load_image(asset_store::open("incbin::arrow.png"));
+    const image ship = load_image(asset_store::open("incbin::ship_image.png"));
+    const font title = load_font(asset_store::open("incbin::1900805.ttf"), 32);
+    ASSERT_TRUE(arrow.data && ship.data && title.data);
+
+    // Each drawing is made at screen position (px, py), close to or past the
+    // left and top edges, and again 60 and 50 pixels further on where it is
+    // whole. What shows of the first must be the second moved back by exactly
+    // (60, 50): one rule puts every drawing on the pixel grid, negative
+    // positions included. The position is reached through the origin, as play
+    // does, and through the coordinates alone.
+    const float positions[] = {-7.25f, -4.5f,  -3.0f, -1.75f, -1.0f,
+                               -0.5f,  -0.25f, 0.0f,  0.75f,  2.5f};
+    for (const drawing& d : every_drawing(arrow, ship, title)) {
+        for (int way = 0; way < 2; ++way) {
+            for (std::size_t i = 0; i < std::size(positions); ++i) {
+                // A different fraction on each axis.
+                const float px = positions[i], py = positions[(i + 4) % std::size(positions)];
+                auto make = [&](float sx, float sy) {
+                    draw::clear();
+                    if (way == 0) {
+                        draw::set_origin(sx - 40, sy - 30);
+                        d.at(40, 30);
+                    } else {
+                        draw::set_origin(0, 0);
+                        d.at(sx, sy);
+                    }
+                    draw::set_origin(0, 0);
+                    return display::read_pixels();
+                };
+                const auto moved = make(px + 60, py + 50);
+                const auto here = make(px, py);
+                int wrong = 0;
+                for (int y = 0; y < 60; ++y)
+                    for (int x = 0; x < 60; ++x)
+                        wrong += here[y * display::width + x] !=
+                                 moved[(y + 50) * display::width + x + 60];
+                EXPECT_TRUE(std::any_of(moved.begin(), moved.end(), [](auto p) { return p != 0; }))
+                    << d.what;
+                EXPECT_EQ(wrong, 0) << d.what << (way == 0 ? " through the origin" : "") << " at ("
+                                    << px << ", " << py << ")";
+            }
+        }
+    }
+    draw::set_font({});
+}
+
+TEST_P(Draw, CornersFallInThePixelThatAPointThereLights) {
+    // A rectangle's corner, and an image's top-left corner (its handle less
+    // half its size), land in the same pixel as a point at that position:
+    // the pixel whose top-left corner is the floor of the position. Near the
+    // screen's top-left corner part of each is cut off, never moved.
+    struct {
+        float x, y;
+    } corners[] = {{10.25f, 20.75f}, {10.5f, 20.0f}, {-0.5f, -0.25f},
+                   {-1.5f, 3.5f},    {3.0f, -2.5f},  {-1.25f, -1.0f}};
+    const image arrow = load_image(asset_store::open("incbin::arrow.png"));
+    ASSERT_TRUE(arrow.data);
+    for (const auto& c : corners) {
+        const int fx = static_cast<int>(std::floor(c.x)), fy = static_cast<int>(std::floor(c.y));
+        const int x0 = std::max(0, fx - 2), y0 = std::max(0, fy - 2);
+        draw::clear();
+        draw::point(c.x + 40, c.y + 40);
+        EXPECT_TRUE(lit(fx + 40, fy + 40)) << "point at " << c.x << ", " << c.y;
+
+        draw::clear();
+        draw::rect(c.x, c.y, 3, 2);
+        for (int y = y0; y < fy + 5; ++y)
+            for (int x = x0; x < fx + 6; ++x) {
+                const bool inside = x >= fx && x < fx + 3 && y >= fy && y < fy + 2;
+                EXPECT_EQ(lit(x, y), inside)
+                    << "rectangle at " << c.x << ", " << c.y << ": pixel " << x << ", " << y;
+            }
+
+        // The arrow's rows 2 to 6 are lit, its middle row across all 9 columns,
+        // its third column from row 2 to row 6.
+        draw::clear();
+        draw::image(arrow, c.x + 4.5f, c.y + 4.5f);
+        for (int x = x0; x < fx + 12; ++x)
+            EXPECT_EQ(lit(x, fy + 4), x >= fx && x < fx + 9)
+                << "arrow with its corner at " << c.x << ", " << c.y << ": column " << x;
+        for (int y = y0; y < fy + 12; ++y)
+            EXPECT_EQ(lit(fx + 2, y), y >= fy + 2 && y <= fy + 6)
+                << "arrow with its corner at " << c.x << ", " << c.y << ": row " << y;
+    }
+}
+
+TEST_P(Draw, LinesIncludeTheirEndPixelAndDrawEachPixelOnce) {
     draw::set_alpha(0.5f);
     draw::line(10, 20, 15, 20);
     for (int x = 10; x <= 15; ++x)
-        expect_near(pixel(x, 20), {127, 127, 127}, "line");
+        expect_blend(pixel(x, 20), {127, 127, 127}, "line");
     EXPECT_EQ(pixel(16, 20), (rgb{0, 0, 0}));
     EXPECT_EQ(pixel(9, 20), (rgb{0, 0, 0}));
 
     draw::line(30, 30, 30, 30); // zero length: its single pixel
-    expect_near(pixel(30, 30), {127, 127, 127}, "zero-length line");
+    expect_blend(pixel(30, 30), {127, 127, 127}, "zero-length line");
+    for (int y = 29; y <= 31; ++y)
+        for (int x = 29; x <= 31; ++x)
+            EXPECT_EQ(lit(x, y), x == 30 && y == 30) << x << ", " << y;
 
     draw::set_alpha(1);
     draw::line(50, 50, 40, 60); // backwards and diagonal
     EXPECT_EQ(pixel(50, 50), (rgb{255, 255, 255}));
     EXPECT_EQ(pixel(45, 55), (rgb{255, 255, 255}));
     EXPECT_EQ(pixel(40, 60), (rgb{255, 255, 255}));
+    EXPECT_EQ(pixel(39, 61), (rgb{0, 0, 0}));
+
+    // Fractional ends fall in the pixels that contain them.
+    draw::line(60.75f, 70.5f, 64.25f, 70.9f);
+    EXPECT_EQ(pixel(60, 70), (rgb{255, 255, 255}));
+    EXPECT_EQ(pixel(64, 70), (rgb{255, 255, 255}));
+    EXPECT_EQ(pixel(65, 70), (rgb{0, 0, 0}));
+    EXPECT_EQ(pixel(59, 70), (rgb{0, 0, 0}));
 
     // A rotation turns a line about its first point.
     draw::set_rotation(90);
@@ -100,7 +255,7 @@ TEST_F(Draw, LinesIncludeTheirEndPixelAndDrawEachPixelOnce) {
     EXPECT_EQ(pixel(110, 100), (rgb{0, 0, 0}));
 }
 
-TEST_F(Draw, RotationTurnsRectanglesAboutTheirCornerAndPolygonsAboutTheOrigin) {
+TEST_P(Draw, RotationTurnsRectanglesAboutTheirCornerAndPolygonsAboutTheOrigin) {
     draw::set_rotation(90);
     draw::rect(300, 300, 20, 10); // turned about (300, 300): x 290..300, y 300..320
     EXPECT_EQ(pixel(295, 315), (rgb{255, 255, 255}));
@@ -115,7 +270,7 @@ TEST_F(Draw, RotationTurnsRectanglesAboutTheirCornerAndPolygonsAboutTheOrigin) {
     EXPECT_EQ(pixel(105, 2), (rgb{0, 0, 0}));
 }
 
-TEST_F(Draw, PolygonNeedsThreeWholeCorners) {
+TEST_P(Draw, PolygonNeedsThreeWholeCorners) {
     const std::vector<std::vector<float>> none = {
         {},
         {10, 10, 30, 10},
@@ -135,7 +290,7 @@ TEST_F(Draw, PolygonNeedsThreeWholeCorners) {
     EXPECT_EQ(pixel(31, 20), (rgb{0, 0, 0}));
 }
 
-TEST_F(Draw, EllipseFillsItsBoxButNotTheCorners) {
+TEST_P(Draw, EllipseIsThePolygonOfAtLeastTwelveCornersInscribedInItsBox) {
     draw::ellipse(100, 100, 40, 20);
     EXPECT_EQ(pixel(120, 110), (rgb{255, 255, 255}));
     EXPECT_EQ(pixel(102, 110), (rgb{255, 255, 255}));
@@ -143,9 +298,40 @@ TEST_F(Draw, EllipseFillsItsBoxButNotTheCorners) {
     EXPECT_EQ(pixel(101, 101), (rgb{0, 0, 0}));
     EXPECT_EQ(pixel(138, 118), (rgb{0, 0, 0}));
     EXPECT_EQ(pixel(141, 110), (rgb{0, 0, 0}));
-    // A tiny one still draws as a twelve-cornered shape.
-    draw::ellipse(200, 200, 4, 4);
-    EXPECT_EQ(pixel(202, 202), (rgb{255, 255, 255}));
+
+    // Pixel for pixel the polygon whose corners lie evenly round the ellipse,
+    // starting at its right end: max(12, |w/2| + |h/2|) of them. Small
+    // ellipses, the debris and the sparks among them, keep all twelve.
+    struct {
+        float x, y, w, h;
+        int corners;
+    } cases[] = {
+        {200.3f, 200.4f, 2, 2, 12},   {220.3f, 200.4f, 4, 4, 12},     {240.3f, 200.4f, 9, 7, 12},
+        {270.3f, 200.4f, 16, 4, 12},  {300.3f, 200.4f, 22, 1.5f, 12}, {200.3f, 240.4f, 30, 20, 25},
+        {250.3f, 240.4f, 60, 14, 37},
+    };
+    for (const auto& c : cases) {
+        const double rx = c.w / 2.0, ry = c.h / 2.0;
+        std::vector<float> xy;
+        for (int i = 0; i < c.corners; ++i) {
+            const double t = 2.0 * std::numbers::pi * i / c.corners;
+            xy.push_back(static_cast<float>(c.x + rx + rx * std::cos(t)));
+            xy.push_back(static_cast<float>(c.y + ry + ry * std::sin(t)));
+        }
+        draw::clear();
+        draw::ellipse(c.x, c.y, c.w, c.h);
+        const auto ellipse = display::read_pixels();
+        draw::clear();
+        draw::polygon(xy);
+        const auto polygon = display::read_pixels();
+        int lit_pixels = 0, wrong = 0;
+        for (std::size_t i = 0; i < ellipse.size(); ++i) {
+            lit_pixels += ellipse[i] != 0;
+            wrong += ellipse[i] != polygon[i];
+        }
+        EXPECT_GT(lit_pixels, 0) << c.w << " x " << c.h;
+        EXPECT_EQ(wrong, 0) << c.w << " x " << c.h << " is not a " << c.corners << "-gon";
+    }
 }
 
 // The box around every pixel in a window that differs from the background.
@@ -166,7 +352,7 @@ box lit_box(int cx, int cy, int r, rgb background) {
     return b;
 }
 
-TEST_F(Draw, ImagesTurnAboutTheirCentreAreTintedAndKeepBlackTransparent) {
+TEST_P(Draw, ImagesTurnAboutTheirCentreAreTintedAndKeepBlackTransparent) {
     const image arrow = load_image(asset_store::open("incbin::arrow.png"));
     ASSERT_TRUE(arrow.data);
     const rgb navy{0, 0, 90};
@@ -175,19 +361,22 @@ TEST_F(Draw, ImagesTurnAboutTheirCentreAreTintedAndKeepBlackTransparent) {
 
     draw::set_color(255, 0, 0);
     draw::image(arrow, 100, 100);
-    // Centred on its handle, pointing right: the tip is the rightmost pixel,
-    // level with the handle.
+    // The handle is the centre, (4.5, 4.5): the picture's top-left corner is at
+    // (95.5, 95.5) and falls in pixel (95, 95). Pointing right, its tip is the
+    // rightmost pixel, in the middle row.
     const box flat = lit_box(100, 100, 8, navy);
-    EXPECT_NEAR(flat.right, 104, 1);
-    EXPECT_NEAR(flat.left, 96, 1);
-    EXPECT_NEAR(flat.tip_y_at_right, 100, 1);
-    EXPECT_NEAR(flat.bottom - flat.top, 4, 1); // rows 2 to 6 of the picture
+    EXPECT_EQ(flat.left, 95);
+    EXPECT_EQ(flat.right, 103);
+    EXPECT_EQ(flat.top, 97); // rows 2 to 6 of the picture
+    EXPECT_EQ(flat.bottom, 101);
+    EXPECT_EQ(flat.tip_y_at_right, 99);
     const rgb tip = pixel(flat.right, flat.tip_y_at_right);
-    EXPECT_GT(tip.r, 0);
-    EXPECT_EQ(tip.g, 0); // tinted red
-    // The picture's black corners show the background.
-    EXPECT_EQ(pixel(96, 96), navy);
-    EXPECT_EQ(pixel(104, 104), navy);
+    EXPECT_EQ(tip, (rgb{255, 0, 0})); // white tinted red, opaque
+    // The picture's black pixels show the background.
+    EXPECT_EQ(pixel(95, 95), navy);
+    EXPECT_EQ(pixel(103, 103), navy);
+    EXPECT_EQ(pixel(98, 97), navy); // beside row 2
+    EXPECT_EQ(pixel(99, 98), (rgb{255, 0, 0}));
 
     // Turned by 90 degrees about its centre it points down the screen and
     // stays centred on the same point.
@@ -195,11 +384,12 @@ TEST_F(Draw, ImagesTurnAboutTheirCentreAreTintedAndKeepBlackTransparent) {
     draw::image(arrow, 200, 100);
     draw::set_rotation(0);
     const box turned = lit_box(200, 100, 8, navy);
-    EXPECT_NEAR(turned.bottom, 104, 1);
-    EXPECT_NEAR(turned.top, 96, 1);
-    EXPECT_NEAR(turned.tip_x_at_bottom, 200, 1);
-    EXPECT_NEAR(turned.right - turned.left, 4, 1);
-    EXPECT_EQ(pixel(196, 96), navy);
+    EXPECT_EQ(turned.bottom, 103);
+    EXPECT_EQ(turned.top, 95);
+    EXPECT_EQ(turned.tip_x_at_bottom, 199);
+    EXPECT_EQ(turned.left, 197);
+    EXPECT_EQ(turned.right, 201);
+    EXPECT_EQ(pixel(195, 95), navy);
 
     // The alpha applies to images as to any drawing.
     draw::set_color(255, 255, 255);
@@ -207,10 +397,10 @@ TEST_F(Draw, ImagesTurnAboutTheirCentreAreTintedAndKeepBlackTransparent) {
     draw::set_clear_color(0, 0, 0);
     draw::clear();
     draw::image(arrow, 100.5f, 100.5f);
-    EXPECT_NEAR(pixel(100, 100).r, 127, 1);
+    expect_blend(pixel(100, 100), {127, 127, 127}, "arrow at half alpha");
 }
 
-TEST_F(Draw, TextIsMeasuredAndPlacedByItsTopLeftCorner) {
+TEST_P(Draw, TextIsMeasuredAndPlacedByItsTopLeftCorner) {
     const font f = load_font(asset_store::open("incbin::arial.ttf"), 14);
     ASSERT_TRUE(f.data);
     draw::set_font(f);
@@ -238,6 +428,205 @@ TEST_F(Draw, TextIsMeasuredAndPlacedByItsTopLeftCorner) {
     EXPECT_GE(left, 50);
     EXPECT_LE(right, 50 + draw::text_width("HIGH"));
     draw::set_font({});
+}
+
+} // namespace
+
+namespace {
+
+// The same drawings on both renderers, compared pixel by pixel. Needs an X
+// display, like the OpenGL instances of the tests above.
+class OpenGLDraw : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void TearDown() override {
+        display::close();
+        SDL_Quit();
+    }
+    static std::vector<std::uint32_t> picture(bool gl, const std::function<void()>& scene) {
+        std::string error;
+        display::options opt;
+        opt.pacing = false;
+        opt.headless = !gl;
+        opt.renderer = gl ? "opengl" : "";
+        if (!display::open(opt, error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        asset_store::register_embedded();
+        draw::clear();
+        scene();
+        auto px = display::read_pixels();
+        display::close();
+        return px;
+    }
+};
+
+image embedded_image(const char* name) {
+    return load_image(asset_store::open(std::string("incbin::") + name));
+}
+
+TEST_F(OpenGLDraw, AgreesWithTheSoftwareRendererBarBlendRounding) {
+    // What the two must draw alike: every pixel's place exactly, and its
+    // colour exactly where nothing is blended. Where colours are blended GL
+    // rounds the exact result once, while the software renderer cuts each
+    // product down to a whole step: colour x alpha, and screen x (1 - alpha)
+    // when the screen is not black, and before those the tint and the
+    // coverage of text. So one blend over black may differ by one step, a
+    // blend over a colour by two more, and text or a tinted picture by three.
+    struct {
+        const char* what;
+        std::function<void()> scene;
+        int steps; // colour difference allowed per channel; places always exact
+    } cases[] = {
+        {"points",
+         [] {
+             for (int i = 0; i < 60; ++i)
+                 draw::point(-3.5f + i * 7.3f, -2.25f + i * 3.1f);
+         },
+         0},
+        {"lines, their ends and a zero-length one",
+         [] {
+             for (int i = 0; i < 30; ++i)
+                 draw::line(-5.5f + i * 20.25f, -3, 30 + i * 13.5f, 200 - i * 3.3f);
+             draw::line(700.5f, 500.5f, 700.5f, 500.5f);
+         },
+         0},
+        {"rectangles",
+         [] {
+             for (int i = 0; i < 30; ++i)
+                 draw::rect(-10 + i * 20.25f, -2 + i * 1.7f, 7.5f + i, 3.25f + i);
+             draw::rect(0, 590, 800, 10);
+         },
+         0},
+        {"triangles",
+         [] {
+             for (int i = 0; i < 40; ++i) {
+                 const float x = -4.5f + (i % 10) * 70.f, y = -3.25f + (i / 10) * 70.f;
+                 const float t[] = {x, y, x + 5 + i, y + 3.0f * (i % 7), x + (i % 5), y + 9 + i};
+                 draw::polygon(t);
+             }
+         },
+         0},
+        {"ellipses",
+         [] {
+             for (int i = 0; i < 40; ++i)
+                 draw::ellipse(-6 + (i % 10) * 70.3f, -5 + (i / 10) * 70.6f, 2 + i * 1.5f, 3 + i);
+         },
+         0},
+        {"turned rectangles",
+         [] {
+             draw::set_rotation(33);
+             for (int i = 0; i < 20; ++i)
+                 draw::rect(-5 + i * 30.f, 100, 20, 10);
+         },
+         0},
+        {"images, their handles and black pixels",
+         [] {
+             const image ship = embedded_image("ship_image.png");
+             const image grid = embedded_image("grid_point.png");
+             for (int i = 0; i < 20; ++i) {
+                 draw::image(ship, -10 + i * 31.25f, 50 + i * 0.5f);
+                 draw::image(grid, -4 + i * 31.5f, 100.5f - i);
+             }
+         },
+         0},
+        {"a translucent colour over black",
+         [] {
+             draw::set_color(200, 100, 50);
+             draw::set_alpha(0.5f);
+             draw::rect(10, 10, 300, 200);
+         },
+         1},
+        {"one translucent colour over another",
+         [] {
+             draw::set_alpha(0.5f);
+             draw::set_color(200, 100, 50);
+             draw::rect(10, 10, 300, 200);
+             draw::set_color(30, 250, 170);
+             draw::set_alpha(0.3f);
+             draw::rect(100, 100, 300, 200);
+         },
+         3},
+        {"a tinted translucent image",
+         [] {
+             const image grid = embedded_image("grid_point.png");
+             draw::set_color(50, 118, 255);
+             draw::set_alpha(0.5f);
+             for (int i = 0; i < 20; ++i)
+                 draw::image(grid, 30 + i * 31.25f, 50 + i * 0.5f);
+         },
+         3},
+        {"text",
+         [] {
+             const font title = load_font(asset_store::open("incbin::1900805.ttf"), 32);
+             const font small = load_font(asset_store::open("incbin::arial.ttf"), 14);
+             draw::set_font(title);
+             draw::set_color(50, 118, 255);
+             draw::set_alpha(0.7f);
+             draw::text("VOLTRANE * START", -10.5f, 100.25f);
+             draw::set_font(small);
+             draw::set_alpha(1);
+             draw::set_color(255, 255, 255);
+             draw::text("Score: 123456 Kills: 7", 100, 300);
+             draw::set_font({});
+         },
+         3},
+    };
+    for (const auto& c : cases) {
+        const auto sw = picture(false, c.scene);
+        const auto gl = picture(true, c.scene);
+        ASSERT_EQ(sw.size(), gl.size());
+        int lit = 0, misplaced = 0, off = 0, worst = 0;
+        for (std::size_t i = 0; i < sw.size(); ++i) {
+            lit += sw[i] != 0;
+            int d = 0;
+            for (int shift : {0, 8, 16})
+                d = std::max(d, std::abs(static_cast<int>((sw[i] >> shift) & 255) -
+                                         static_cast<int>((gl[i] >> shift) & 255)));
+            worst = std::max(worst, d);
+            off += d > c.steps;
+            // A pixel drawn by one and left alone by the other, beyond what
+            // rounding a faint pixel to nothing explains.
+            misplaced += (sw[i] == 0) != (gl[i] == 0) && d > c.steps;
+        }
+        EXPECT_GT(lit, 0) << c.what;
+        EXPECT_EQ(misplaced, 0) << c.what;
+        EXPECT_EQ(off, 0) << c.what << ": colours differ by up to " << worst;
+    }
+}
+
+TEST_F(OpenGLDraw, TurnedImagesKeepTheirHandleAndOnlyTheirFilteringDiffers) {
+    // Turned images are filtered, and the two renderers filter differently
+    // (GL samples between the picture's pixels where the turn puts them, the
+    // software renderer picks whole pixels at a quarter turn): the turned
+    // picture still covers the same place, centred on its handle, to a pixel.
+    for (float angle : {90.0f, 33.0f, 200.0f}) {
+        auto scene = [angle] {
+            const image ship = embedded_image("ship_image.png");
+            draw::set_rotation(angle);
+            draw::image(ship, 100, 100);
+            draw::image(ship, -3.5f, 300.25f);
+        };
+        const auto sw = picture(false, scene);
+        const auto gl = picture(true, scene);
+        for (const auto& [cx, cy] : {std::pair{100, 100}, std::pair{0, 300}}) {
+            int box[2][4] = {{9999, 9999, -1, -1}, {9999, 9999, -1, -1}};
+            for (int y = cy - 25; y <= cy + 25; ++y)
+                for (int x = std::max(0, cx - 25); x <= cx + 25; ++x)
+                    for (int k = 0; k < 2; ++k)
+                        if ((k == 0 ? sw : gl)[y * display::width + x] != 0) {
+                            box[k][0] = std::min(box[k][0], x);
+                            box[k][1] = std::min(box[k][1], y);
+                            box[k][2] = std::max(box[k][2], x);
+                            box[k][3] = std::max(box[k][3], y);
+                        }
+            for (int side = 0; side < 4; ++side)
+                EXPECT_NEAR(box[0][side], box[1][side], 1)
+                    << "turned " << angle << " at " << cx << ", " << cy << ", side " << side;
+            EXPECT_LT(box[0][0], box[0][2]);
+        }
+    }
 }
 
 } // namespace
