@@ -2,6 +2,7 @@
 //
 //   voltrane_snapshot OUTDIR FRAME[,FRAME...] [EVENT...]
 //
+// OUTDIR is made, with its parents, when it does not exist yet.
 // Each EVENT is FRAME:+KEY (press before that frame) or FRAME:-KEY (release),
 // KEY one of escape, space, z, left, right, up, down. Frames count from 1 over
 // title and play frames alike. The random numbers use a fixed seed, so the same
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -63,6 +65,16 @@ int main(int argc, char** argv) {
             return 2;
         }
         script.insert({std::atoi(a.c_str()), event{a[colon + 1] == '+', k}});
+    }
+
+    {
+        std::error_code made, is_dir;
+        std::filesystem::create_directories(outdir, made);
+        if (!std::filesystem::is_directory(outdir, is_dir)) {
+            std::fprintf(stderr, "cannot make the folder %s: %s\n", outdir.c_str(),
+                         made ? made.message().c_str() : "something else is in the way");
+            return 1;
+        }
     }
 
     setenv("SDL_VIDEODRIVER", "dummy", 0);
