@@ -2,7 +2,6 @@
 
 #include "platform/assets.h"
 #include "platform/pacer.h"
-#include "platform/pacer.h"
 #include "platform/sdl_internal.h"
 
 #include <SDL_syswm.h>
