@@ -67,6 +67,9 @@ TEST_F(HSV, SetsTheExactBytesTheGameUses) {
         {60, 0.8f, 250, 250, 250, 49},
         {200, 0, 250, 250, 250, 250},
         {77, 0.8f, 0, 0, 0, 0},
+        // Worked in 32-bit floats, as the game's colours are: in double the
+        // green would come out 209.
+        {192, 0.8f, 250, 49, 210, 250},
         // Saturation and value wrap around instead of clamping.
         {0, 1.25f, 200, 200, 150, 150},
         {0, -0.25f, 200, 200, 50, 50},

@@ -2,6 +2,8 @@
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -34,16 +36,70 @@ TEST_F(Keys, FlushForgetsHeldKeysAndAutoRepeatIsNoPress) {
     EXPECT_FALSE(keys::down(key::z));
 }
 
+// What a scripted wait delivers once the wait has flushed; a hook takes no
+// captures, so the case at hand is kept here.
+int wait_script = 0;
+bool wait_hook_ran = false;
+
+int key_events_waiting() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+}
+
 TEST_F(Keys, WaitForKeyFlushesThenReturnsOnANewPress) {
-    inject::press(key::up); // pressed before the wait: forgotten by its flush
-    keys::set_wait_hook([] {
-        inject::repeat(key::up); // auto-repeat does not end the wait
-        inject::release(key::up);
-        inject::press_other(); // any key does
-    });
-    keys::wait_for_key();
-    keys::set_wait_hook(nullptr);
-    EXPECT_FALSE(keys::down(key::up));
+    // Each case holds Up from before the wait; the wait must forget it and
+    // end on the last event its script delivers, a new press.
+    struct {
+        const char* what;
+        bool taken_in;              // the Up press already seen by a query before the wait
+        std::optional<key> ends_on; // none: a key the game does not use
+    } cases[] = {
+        {"auto-repeat of the held key, its release, another key", false, std::nullopt},
+        {"auto-repeat of the held key, its release, another key (seen)", true, std::nullopt},
+        {"auto-repeat of the held key, then it is pressed anew", false, key::up},
+        {"auto-repeats of another key, then that key", true, key::space},
+    };
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        keys::flush();
+        inject::press(key::up);
+        if (c.taken_in) {
+            ASSERT_TRUE(keys::down(key::up));
+        }
+        wait_script = i;
+        wait_hook_ran = false;
+        keys::set_wait_hook([] {
+            wait_hook_ran = true;
+            switch (wait_script) {
+            case 0:
+            case 1:
+                inject::repeat(key::up);
+                inject::release(key::up);
+                inject::press_other();
+                break;
+            case 2:
+                inject::repeat(key::up);
+                inject::repeat(key::up);
+                inject::release(key::up);
+                inject::press(key::up);
+                break;
+            default:
+                inject::repeat(key::space);
+                inject::repeat(key::space);
+                inject::press(key::space);
+                break;
+            }
+        });
+        keys::wait_for_key();
+        keys::set_wait_hook(nullptr);
+        EXPECT_TRUE(wait_hook_ran) << c.what << ": returned before waiting";
+        EXPECT_EQ(key_events_waiting(), 0) << c.what << ": returned before the new press";
+        if (c.ends_on) {
+            EXPECT_TRUE(keys::down(*c.ends_on)) << c.what;
+        }
+        if (c.ends_on != key::up) {
+            EXPECT_FALSE(keys::down(key::up)) << c.what;
+        }
+    }
 }
 
 TEST_F(Keys, ClosingTheWindowIsReportedFromAnyQuery) {

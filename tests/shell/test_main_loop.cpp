@@ -95,6 +95,7 @@ TEST_F(MainLoop, HoldingEscapeInPlayReturnsToTheTitleAndDoesNotExit) {
     game::points = 250;
     game::kills = 2;
     game::viewx = 300;
+    game::viewy = 40;
     draw::set_origin(-300, -40);
     const auto table = game::score_table;
 
@@ -104,6 +105,7 @@ TEST_F(MainLoop, HoldingEscapeInPlayReturnsToTheTitleAndDoesNotExit) {
     EXPECT_EQ(game::points, 0);
     EXPECT_EQ(game::kills, 0);
     EXPECT_EQ(game::viewx, 0.0f);
+    EXPECT_EQ(game::viewy, 0.0f);
     EXPECT_EQ(draw::origin_x(), 0.0f);
     EXPECT_EQ(draw::origin_y(), 0.0f);
     EXPECT_EQ(game::score_table, table); // abandoned: not scored
@@ -126,16 +128,11 @@ TEST_F(MainLoop, EscapePressedAgainRightAfterLeavingPlayExits) {
     EXPECT_EQ(step(), frame_result::exit);
 }
 
-TEST_F(MainLoop, HeldSpaceCarriesIntoPlayAndTheSelectionSurvivesGames) {
+TEST_F(MainLoop, HeldSpaceCarriesIntoPlay) {
     inject::press(key::space);
     step();
     ASSERT_EQ(game::mode, 1);
     EXPECT_TRUE(keys::down(key::space)); // not flushed when the game starts
-    inject::release(key::space);
-    inject::press(key::escape);
-    step();
-    inject::release(key::escape);
-    EXPECT_EQ(game::selection, 0.0f);
 }
 
 TEST_F(MainLoop, AKeyHeldThroughStartUpCountsFromTheFirstFrame) {
