@@ -264,4 +264,40 @@ TEST_F(Replay, AGamePlaysBackToTheSameDigestsAndAnyChangeShows) {
     EXPECT_EQ(other_key.digests_checked, (turn->frame - 1) / 60);
 }
 
+// ---- The recorded games kept with the tests ----
+//
+// Each plays for a few minutes through kills, new waves and a game over. They
+// catch any change of the game's behaviour. When a change is meant, make them
+// again in the same commit (tests/replay/README.md says how) and say why.
+
+std::vector<std::string> kept_recordings() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(VOLTRANE_REPLAY_DIR))
+        if (e.path().extension() == ".vrec") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class KeptRecording : public harness::game_test,
+                      public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(KeptRecording, PlaysBackAsRecorded) {
+    replay::recording r;
+    std::string error;
+    ASSERT_TRUE(
+        replay::load(std::string(VOLTRANE_REPLAY_DIR) + "/" + GetParam() + ".vrec", r, error))
+        << error;
+    ASSERT_GT(r.last_frame, 0u);
+    ASSERT_FALSE(std::filesystem::exists("scores.dat"));
+    restart(r.seed);
+    const replay::playback p = replay::play_back(r);
+    EXPECT_FALSE(p.diverged) << "frame " << *p.diverged << ": " << p.why;
+    EXPECT_EQ(p.frames, r.last_frame);
+    EXPECT_EQ(p.digests_checked, r.digests.size());
+    EXPECT_TRUE(std::filesystem::exists("scores.dat")) << "the game never ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, KeptRecording, ::testing::ValuesIn(kept_recordings()),
+                         [](const auto& info) { return info.param; });
+
 } // namespace
