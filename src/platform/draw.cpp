@@ -264,13 +264,16 @@ void polygon(std::span<const float> xy) {
 
 void image(const ::image& img, float x, float y) {
     if (!ren() || !img.data || !img.data->texture.texture) return;
-    // The handle is the centre, (width / 2, height / 2) in halves of a pixel:
-    // the picture's top-left corner goes on the grid, and a rotation turns it
-    // about the handle.
+    // The handle is the centre, (width / 2, height / 2). The picture's pixel
+    // that holds the handle lands on the pixel a point drawn at (x, y) would
+    // light, by the same grid rule: an odd-sized image drawn at a whole-number
+    // position is centred on that very pixel (a radar arrow for the arena's
+    // corner sits centred on (4, 4)), and a rotation turns it about the handle.
     const double hw = img.width / 2.0, hh = img.height / 2.0;
-    const SDL_FPoint corner = on_grid(static_cast<double>(x) + st.origin_x - hw,
-                                      static_cast<double>(y) + st.origin_y - hh);
-    const SDL_FRect dst{corner.x, corner.y, static_cast<float>(img.width),
+    const SDL_FPoint at =
+        on_grid(static_cast<double>(x) + st.origin_x, static_cast<double>(y) + st.origin_y);
+    const SDL_FRect dst{at.x - std::floor(static_cast<float>(hw)),
+                        at.y - std::floor(static_cast<float>(hh)), static_cast<float>(img.width),
                         static_cast<float>(img.height)};
     const SDL_FPoint centre{static_cast<float>(hw), static_cast<float>(hh)};
     copy_tinted(img.data->texture.texture, nullptr, dst, st.rotation, &centre);

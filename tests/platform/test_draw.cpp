@@ -180,10 +180,10 @@ TEST_P(Draw, EveryDrawingMovesWithTheOriginAndWholePixelsAtEveryPosition) {
 }
 
 TEST_P(Draw, CornersFallInThePixelThatAPointThereLights) {
-    // A rectangle's corner, and an image's top-left corner (its handle less
-    // half its size), land in the same pixel as a point at that position:
-    // the pixel whose top-left corner is the floor of the position. Near the
-    // screen's top-left corner part of each is cut off, never moved.
+    // A rectangle's corner, and an image's handle (its centre), land in the
+    // same pixel as a point at that position: the pixel whose top-left corner
+    // is the floor of the position. Near the screen's top-left corner part of
+    // each is cut off, never moved.
     struct {
         float x, y;
     } corners[] = {{10.25f, 20.75f}, {10.5f, 20.0f}, {-0.5f, -0.25f},
@@ -206,16 +206,27 @@ TEST_P(Draw, CornersFallInThePixelThatAPointThereLights) {
                     << "rectangle at " << c.x << ", " << c.y << ": pixel " << x << ", " << y;
             }
 
-        // The arrow's rows 2 to 6 are lit, its middle row across all 9 columns,
-        // its third column from row 2 to row 6.
+        // The 9 x 9 arrow drawn at the position has its middle pixel, the one
+        // holding its handle, where the point was: its middle row lit across
+        // all 9 columns, its third column from row 2 to row 6. Shown 20 pixels
+        // further in, and near the corner with part of it cut off, never moved.
         draw::clear();
-        draw::image(arrow, c.x + 4.5f, c.y + 4.5f);
-        for (int x = x0; x < fx + 12; ++x)
-            EXPECT_EQ(lit(x, fy + 4), x >= fx && x < fx + 9)
-                << "arrow with its corner at " << c.x << ", " << c.y << ": column " << x;
-        for (int y = y0; y < fy + 12; ++y)
-            EXPECT_EQ(lit(fx + 2, y), y >= fy + 2 && y <= fy + 6)
-                << "arrow with its corner at " << c.x << ", " << c.y << ": row " << y;
+        draw::image(arrow, c.x + 20, c.y + 20);
+        const int mx = fx + 20, my = fy + 20;
+        for (int x = mx - 6; x <= mx + 6; ++x)
+            EXPECT_EQ(lit(x, my), x >= mx - 4 && x <= mx + 4)
+                << "arrow at " << c.x + 20 << ", " << c.y + 20 << ": column " << x;
+        for (int y = my - 6; y <= my + 6; ++y)
+            EXPECT_EQ(lit(mx - 2, y), y >= my - 2 && y <= my + 2)
+                << "arrow at " << c.x + 20 << ", " << c.y + 20 << ": row " << y;
+        const auto further_in = display::read_pixels();
+        draw::clear();
+        draw::image(arrow, c.x, c.y);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                EXPECT_EQ(lit(x, y), further_in[static_cast<std::size_t>(y + 20) * 800 +
+                                                static_cast<std::size_t>(x + 20)] != 0)
+                    << "arrow at " << c.x << ", " << c.y << ": pixel " << x << ", " << y;
     }
 }
 
@@ -361,35 +372,35 @@ TEST_P(Draw, ImagesTurnAboutTheirCentreAreTintedAndKeepBlackTransparent) {
 
     draw::set_color(255, 0, 0);
     draw::image(arrow, 100, 100);
-    // The handle is the centre, (4.5, 4.5): the picture's top-left corner is at
-    // (95.5, 95.5) and falls in pixel (95, 95). Pointing right, its tip is the
-    // rightmost pixel, in the middle row.
+    // The handle is the centre, (4.5, 4.5): the picture's middle pixel, which
+    // holds it, lands on pixel (100, 100), so the picture covers 96 to 104.
+    // Pointing right, its tip is the rightmost pixel, in the middle row.
     const box flat = lit_box(100, 100, 8, navy);
-    EXPECT_EQ(flat.left, 95);
-    EXPECT_EQ(flat.right, 103);
-    EXPECT_EQ(flat.top, 97); // rows 2 to 6 of the picture
-    EXPECT_EQ(flat.bottom, 101);
-    EXPECT_EQ(flat.tip_y_at_right, 99);
+    EXPECT_EQ(flat.left, 96);
+    EXPECT_EQ(flat.right, 104);
+    EXPECT_EQ(flat.top, 98); // rows 2 to 6 of the picture
+    EXPECT_EQ(flat.bottom, 102);
+    EXPECT_EQ(flat.tip_y_at_right, 100);
     const rgb tip = pixel(flat.right, flat.tip_y_at_right);
     EXPECT_EQ(tip, (rgb{255, 0, 0})); // white tinted red, opaque
     // The picture's black pixels show the background.
-    EXPECT_EQ(pixel(95, 95), navy);
-    EXPECT_EQ(pixel(103, 103), navy);
-    EXPECT_EQ(pixel(98, 97), navy); // beside row 2
-    EXPECT_EQ(pixel(99, 98), (rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(96, 96), navy);
+    EXPECT_EQ(pixel(104, 104), navy);
+    EXPECT_EQ(pixel(99, 98), navy); // beside row 2
+    EXPECT_EQ(pixel(100, 99), (rgb{255, 0, 0}));
 
     // Turned by 90 degrees about its centre it points down the screen and
-    // stays centred on the same point.
+    // stays centred on the same pixel.
     draw::set_rotation(90);
     draw::image(arrow, 200, 100);
     draw::set_rotation(0);
     const box turned = lit_box(200, 100, 8, navy);
-    EXPECT_EQ(turned.bottom, 103);
-    EXPECT_EQ(turned.top, 95);
-    EXPECT_EQ(turned.tip_x_at_bottom, 199);
-    EXPECT_EQ(turned.left, 197);
-    EXPECT_EQ(turned.right, 201);
-    EXPECT_EQ(pixel(195, 95), navy);
+    EXPECT_EQ(turned.bottom, 104);
+    EXPECT_EQ(turned.top, 96);
+    EXPECT_EQ(turned.tip_x_at_bottom, 200);
+    EXPECT_EQ(turned.left, 198);
+    EXPECT_EQ(turned.right, 202);
+    EXPECT_EQ(pixel(196, 96), navy);
 
     // The alpha applies to images as to any drawing.
     draw::set_color(255, 255, 255);

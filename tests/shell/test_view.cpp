@@ -217,6 +217,12 @@ TEST_F(Field, TheRadarMapsTheArenaAndColoursItsArrows) {
         };
         EXPECT_EQ(only(seen[i]), only(want));
         EXPECT_GT(lit_count(only(want)), 20);
+        // Centred on its radar point's pixel: the picture's rows 2 to 6 lie
+        // from 2 above it to 2 below, its tip 4 pixels to the right.
+        const box lit = spanned(only(seen[i]), around[i], black);
+        EXPECT_EQ(lit.top, flat[i].y - 2);
+        EXPECT_EQ(lit.bottom, flat[i].y + 2);
+        EXPECT_EQ(lit.right, flat[i].x + 4);
     }
     // Heading 90: the arrow points down the screen, 9 pixels tall.
     const box down_seen = spanned(turned_seen, turned, background);
