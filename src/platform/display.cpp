@@ -272,8 +272,12 @@ bool open(const options& opt, std::string& error) {
     s.vsync = false;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
-    // Only a renderer that asked for vsync can have it; the others go straight to the timer.
-    if (s.pacing && (info.flags & SDL_RENDERER_PRESENTVSYNC)) {
+    // Only a renderer that asked for vsync can have it; the others go straight to the
+    // timer. SDL's software renderer reports vsync for a window too, but it copies
+    // its frames to the window without waiting for anything, and measuring it would
+    // only cost a second of start-up.
+    if (s.pacing && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+        !(info.flags & SDL_RENDERER_SOFTWARE)) {
         s.vsync = measure_60hz();
         if (!s.vsync) SDL_RenderSetVSync(s.renderer, 0);
     }
