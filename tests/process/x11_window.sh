@@ -15,30 +15,8 @@ set -u
 game=$1
 here=$(cd "$(dirname "$0")" && pwd)
 app_id=io.github.voltrane.Voltrane
-work=$(mktemp -d)
-passed=0
-failed=0
-bad=0
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -z "$game_pid" ] || kill "$game_pid" 2> /dev/null
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null
-    wait 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    bad=1
-}
-done_case() {
-    if [ "$bad" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
-    bad=0
-}
-for tool in Xvfb xdotool xprop xwininfo; do
-    command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)"; exit 1; }
-done
+. "$here/x_cases.sh"
+need_tools Xvfb xdotool xprop xwininfo
 cd "$work"
 
 # one_screen WIDTH HEIGHT: the checks above on a screen of that size.

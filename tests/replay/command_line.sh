@@ -10,30 +10,8 @@
 set -u
 game=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-passed=0
-failed=0
-bad=0
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -z "$game_pid" ] || kill "$game_pid" 2> /dev/null
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null
-    wait 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    bad=1
-}
-done_case() {
-    if [ "$bad" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
-    bad=0
-}
-for tool in Xvfb xdotool; do
-    command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)"; exit 1; }
-done
+. "$here/../process/x_cases.sh"
+need_tools Xvfb xdotool
 cd "$work"
 
 # The game as a player starts it on a desktop. In the sanitizer build,
