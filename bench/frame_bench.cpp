@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -111,7 +112,61 @@ void print_row(const char* what, const stats& s, const char* note = "") {
     std::printf("  %-36s median %7.0f us   p99 %7.0f us  %s\n", what, s.median, s.p99, note);
 }
 
+// One busy play frame per glyph count: the game as it runs, with the arena
+// topped up between frames (untimed) to the count, glyphs dropped at random by
+// a generator of the benchmark's own; beside it SDL's own cost of the same
+// calls. Medians, in microseconds.
+struct scaled {
+    double game = 0, sdl = 0;
+};
+scaled frame_with_glyphs(std::size_t count, int frames) {
+    std::string error;
+    if (!start(error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
+        return {};
+    }
+    std::mt19937 scatter(static_cast<unsigned>(count));
+    std::uniform_int_distribution<int> where(0, 2400);
+    auto top_up = [&] {
+        while (glyph_list.size() < count)
+            glyph::create(where(scatter), where(scatter));
+    };
+    inject::press(key::space);
+    shell::step();
+    int frame = 0;
+    for (; frame < 300; ++frame) {
+        steer(frame);
+        top_up();
+        shell::step();
+    }
+    const timed t = game_against_sdl(frames, frame, [&](int f) {
+        steer(f);
+        shell::step();
+        top_up();
+    });
+    inject::release(key::space);
+    shell::shutdown();
+    return {of(t.game).median, of(t.sdl).median};
+}
+
 } // namespace
+
+int scale_bench(int frames, std::size_t only) {
+    std::printf("busy play frame by glyphs in the arena (20 ships at the start of a game), "
+                "update + render, %d frames each\n",
+                frames);
+    double base = 0;
+    for (std::size_t count : {19u, 200u, 2000u, 20000u}) {
+        if (only != 0 && count != only) continue;
+        const scaled m = frame_with_glyphs(count, frames);
+        if (base == 0) base = m.game;
+        std::printf("  %6zu glyphs   median %7.0f us = %5.2f x the frame with 19 glyphs%s; SDL's "
+                    "own cost %6.0f us (game %.2f x)\n",
+                    count, m.game, m.game / base, count == 2000 ? " (goal <= 1.30)" : "", m.sdl,
+                    m.game / m.sdl);
+    }
+    return 0;
+}
 
 int frame_bench(int frames) {
     // Start in a scratch folder: a game over would write its score file.

@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
     // "frames [N]": only the frame figures, headless.
     if (argc > 1 && std::string(argv[1]) == "frames")
         return frame_bench(argc > 2 ? std::atoi(argv[2]) : 600);
+    // "scale [N]": the busy frame by the number of glyphs, headless.
+    if (argc > 1 && std::string(argv[1]) == "scale")
+        return scale_bench(argc > 2 ? std::atoi(argv[2]) : 300,
+                           argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     asset_store::register_embedded();
     const auto ogg = asset_store::open("incbin::Music.ogg");

@@ -4,7 +4,59 @@
 #include "platform/draw.h"
 #include "platform/system.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Glyphs never move, so they are filed by position in a grid over the arena:
+// a ship looking for glyphs within its reach looks in a few cells only.
+constexpr float cell_size = 32;
+constexpr int cells_across = 2400 / 32 + 1; // the arena's far edge included
+
+int cell_index(float v) {
+    // Outside the arena (a glyph moved by hand) goes to the edge cell.
+    const float c = std::floor(v / cell_size);
+    if (!(c > 0)) return 0;
+    return c < cells_across - 1 ? static_cast<int>(c) : cells_across - 1;
+}
+
+// Made before glyph_list and so gone only after it: the list's last glyphs
+// take themselves out of their cells as it empties.
+std::vector<std::vector<glyph*>> grid(cells_across* cells_across);
+
+std::vector<std::vector<glyph*>>& cells() {
+    return grid;
+}
+} // namespace
+
 object_list<glyph> glyph_list;
+
+void glyph::file() {
+    filed_ = {cell_index(y) * cells_across + cell_index(x), x, y};
+    cells()[static_cast<std::size_t>(filed_.cell)].push_back(this);
+}
+
+void glyph::unfile() {
+    if (filed_.cell < 0) return;
+    auto& c = cells()[static_cast<std::size_t>(filed_.cell)];
+    c.erase(std::find(c.begin(), c.end(), this));
+    filed_.cell = -1;
+}
+
+void glyph::left_list() {
+    unfile();
+}
+
+void glyph::near(float x, float y, float reach, std::vector<glyph*>& out) {
+    out.clear();
+    const int left = cell_index(x - reach), right = cell_index(x + reach);
+    const int top = cell_index(y - reach), bottom = cell_index(y + reach);
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            const auto& c = cells()[static_cast<std::size_t>(row * cells_across + col)];
+            out.insert(out.end(), c.begin(), c.end());
+        }
+}
 
 void glyph::create(int x, int y) {
     auto g = objects::make<glyph>();
@@ -17,10 +69,15 @@ void glyph::create(int x, int y) {
     g->y = static_cast<float>(y);
     g->rotation = 10;
     g->rotation_timer = 0;
+    g->file();
     glyph_list.append(std::move(g));
 }
 
 void glyph::update() {
+    if ((x != filed_.x || y != filed_.y) && filed_.cell >= 0) {
+        unfile();
+        file();
+    }
     // Spells of 120 frames of extra spin, each at its own random speed, with one
     // frame of the base spin alone between them.
     if (rotation_timer > 0) {

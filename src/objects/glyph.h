@@ -3,6 +3,14 @@
 #include "objects/object_list.h"
 
 #include <cstdint>
+#include <vector>
+
+// Where a glyph is filed in the grid that finds glyphs by position: bookkeeping
+// beside the glyph's own fields, never part of the game's state.
+struct glyph_filing {
+    std::int32_t cell = -1;
+    float x = 0, y = 0;
+};
 
 struct glyph {
     float x = 0;
@@ -17,6 +25,20 @@ struct glyph {
     void update();
     // Collected: out of glyph_list.
     void destroy();
+    // Called by glyph_list as the glyph leaves it.
+    void left_list();
+
+    // The glyphs of glyph_list that lie within `reach` of (x, y) on either
+    // axis, and perhaps a few more: the caller measures. Far cheaper than a
+    // walk over the whole list once glyphs pile up uncollected. Glyphs stay
+    // where they were made; one moved by hand is found at its new place from
+    // its next update on.
+    static void near(float x, float y, float reach, std::vector<glyph*>& out);
+
+  private:
+    glyph_filing filed_;
+    void file();
+    void unfile();
 };
 
 extern object_list<glyph> glyph_list;

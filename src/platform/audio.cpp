@@ -224,6 +224,7 @@ SDL_AudioDeviceID device = 0;
 std::unique_ptr<playback> playing;
 bool own_subsystem = false;
 std::atomic<std::uint64_t> played{0};
+std::atomic<bool> silenced{false};
 
 // Runs on SDL's audio thread whenever the device wants more sound.
 void SDLCALL feed(void* userdata, Uint8* stream, int len) {
@@ -231,6 +232,7 @@ void SDLCALL feed(void* userdata, Uint8* stream, int len) {
     std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
                                 static_cast<std::size_t>(len) / sizeof(std::int16_t));
     pb->pos = fill_looping(*pb->music, pb->pos, out);
+    if (silenced.load(std::memory_order_relaxed)) std::fill(out.begin(), out.end(), 0);
     played.fetch_add(out.size() / static_cast<std::size_t>(pb->music->channels),
                      std::memory_order_relaxed);
 }
@@ -478,6 +480,14 @@ bool play_looping(std::shared_ptr<const pcm> music) {
 void stop() {
     std::lock_guard lock(control);
     stop_locked();
+}
+
+void set_muted(bool muted) {
+    silenced.store(muted, std::memory_order_relaxed);
+}
+
+bool muted() {
+    return silenced.load(std::memory_order_relaxed);
 }
 
 std::uint64_t frames_played() {

@@ -71,6 +71,12 @@ bool play_looping(std::shared_ptr<const pcm> music);
 // sample-exactly. Returns the frame the next copy starts at.
 std::size_t fill_looping(const pcm& music, std::size_t pos, std::span<std::int16_t> out);
 
+// Silences the music or lets it be heard again. The music goes on running while
+// muted, so it comes back where it would have been; a mute asked for before the
+// music starts holds from its first sample.
+void set_muted(bool muted);
+bool muted();
+
 // Closes the audio device (at exit). Safe to call when nothing plays.
 void stop();
 

@@ -326,6 +326,7 @@ void present() {
     if (!s.renderer) return;
     // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
     // wake-up a little late does not move the next deadline.
+    draw::internal::flush();
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     SDL_RenderPresent(s.renderer);
     if (s.pacing && s.vsync) {
@@ -339,6 +340,7 @@ void present() {
 std::vector<std::uint32_t> read_pixels() {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
     if (!s.renderer) return px;
+    draw::internal::flush();
     SDL_RenderFlush(s.renderer);
     SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, px.data(), width * 4);
     for (auto& p : px)
@@ -350,6 +352,7 @@ std::uint32_t read_pixel(int x, int y) {
     if (!s.renderer || x < 0 || y < 0 || x >= width || y >= height) return 0;
     std::uint32_t p = 0;
     SDL_Rect r{x, y, 1, 1};
+    draw::internal::flush();
     SDL_RenderFlush(s.renderer);
     SDL_RenderReadPixels(s.renderer, &r, SDL_PIXELFORMAT_RGB888, &p, 4);
     return p & 0xffffffu;

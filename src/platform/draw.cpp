@@ -18,8 +18,21 @@ struct drawing_state {
     float origin_x = 0.0f, origin_y = 0.0f;
     int clear_r = 0, clear_g = 0, clear_b = 0;
     font current;
+    bool color_later = false; // r, g and b are still to be worked out by `later`
+    later_color later;
 };
 drawing_state st;
+
+int clamp_byte(int v);
+
+void settle_color() {
+    if (!st.color_later) return;
+    st.color_later = false;
+    const rgb c = st.later.rule(st.later.args);
+    st.r = clamp_byte(c.r);
+    st.g = clamp_byte(c.g);
+    st.b = clamp_byte(c.b);
+}
 
 SDL_Renderer* ren() {
     return display::internal::renderer();
@@ -35,6 +48,7 @@ Uint8 alpha_byte() {
 }
 
 SDL_Color vertex_color() {
+    settle_color();
     return SDL_Color{static_cast<Uint8>(st.r), static_cast<Uint8>(st.g), static_cast<Uint8>(st.b),
                      alpha_byte()};
 }
@@ -73,11 +87,81 @@ struct turn {
 // times a frame, and none of them should cost an allocation.
 struct scratch_buffers {
     std::vector<SDL_FPoint> corners;
+};
+scratch_buffers scratch;
+
+// Shortcuts that change no pixel: whatever lies wholly off the screen is not
+// handed to the renderer, which would only clip it away (the arena is nine
+// screens large, and most of what lives in it is elsewhere); runs of points
+// and lines of one colour go to the renderer in one call; and a shape filled
+// at full alpha is written without blending, which at full alpha gives the
+// very same pixels far faster on the software renderer. The drawing tests
+// compare whole frames with them off.
+bool shortcuts = true;
+
+bool on_screen(int x, int y) {
+    return x >= 0 && y >= 0 && x < display::width && y < display::height;
+}
+
+// Whether a box of the screen, in pixels, could hold a lit pixel. A filled
+// shape lights the pixels whose centres it covers and a turned image may blur
+// a pixel beyond its edge, so a pixel's margin is kept on every side.
+bool box_on_screen(float left, float top, float right, float bottom) {
+    return right >= -1 && bottom >= -1 && left <= display::width + 1 && top <= display::height + 1;
+}
+
+// Drawing held back to go to the renderer in one call: pixels of one colour
+// (the radar's glyph dots, a run of trail segments), or filled shapes that are
+// all opaque or all blended (a glyph's five sides). Nothing changes by it: the
+// renderer lights the points and fills the triangles of a call in order, as it
+// would call by call, so two lines crossing still blend their shared pixel
+// twice.
+struct held_back {
+    enum class kind { nothing, points, shapes } what = kind::nothing;
+    SDL_Color color{};   // of the points
+    bool opaque = false; // of the shapes
     std::vector<SDL_FPoint> points;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };
-scratch_buffers scratch;
+held_back held;
+
+void flush_held() {
+    switch (held.what) {
+    case held_back::kind::nothing:
+        return;
+    case held_back::kind::points: {
+        const SDL_Color c = held.color;
+        SDL_SetRenderDrawColor(ren(), c.r, c.g, c.b, c.a);
+        SDL_RenderDrawPointsF(ren(), held.points.data(), static_cast<int>(held.points.size()));
+        held.points.clear();
+        break;
+    }
+    case held_back::kind::shapes:
+        if (held.opaque) SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(ren(), nullptr, held.vertices.data(),
+                           static_cast<int>(held.vertices.size()), held.indices.data(),
+                           static_cast<int>(held.indices.size()));
+        if (held.opaque) SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_BLEND);
+        held.vertices.clear();
+        held.indices.clear();
+        break;
+    }
+    held.what = held_back::kind::nothing;
+}
+
+bool same(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Where the points of the current colour go.
+std::vector<SDL_FPoint>& points_in_current_color() {
+    const SDL_Color c = vertex_color();
+    if (held.what != held_back::kind::points || !same(c, held.color)) flush_held();
+    held.what = held_back::kind::points;
+    held.color = c;
+    return held.points;
+}
 
 // Corners lie on whole pixels, pixel centres on halves, so a sloped edge can
 // pass exactly through a pixel's centre. The software renderer settles that in
@@ -90,39 +174,56 @@ scratch_buffers scratch;
 // covers everything the game fills but its axis-aligned rectangles (whose
 // edges never pass through a centre).
 float tie_nudge() {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(ren(), &info);
-    return (info.flags & SDL_RENDERER_SOFTWARE) ? 0.0f : 1.0f / 256;
+    static unsigned known_for = 0;
+    static float nudge = 0;
+    if (known_for != display::internal::generation()) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(ren(), &info);
+        nudge = (info.flags & SDL_RENDERER_SOFTWARE) ? 0.0f : 1.0f / 256;
+        known_for = display::internal::generation();
+    }
+    return nudge;
 }
 
 // Fills the convex outline in scratch.corners as a fan from its first corner.
 void fill_fan() {
     const auto& corners = scratch.corners;
     if (corners.size() < 3 || !ren()) return;
-    auto& v = scratch.vertices;
-    auto& idx = scratch.indices;
-    v.clear();
-    idx.clear();
+    if (shortcuts) {
+        float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+        for (const SDL_FPoint& p : corners) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        if (!box_on_screen(left, top, right, bottom)) return;
+    }
     const SDL_Color c = vertex_color();
+    // At full alpha, blending gives exactly the colour drawn, on the software
+    // renderer as on a GPU; writing it straight is far cheaper in software.
+    const bool opaque = shortcuts && c.a == 255;
+    if (held.what != held_back::kind::shapes || held.opaque != opaque) flush_held();
+    held.what = held_back::kind::shapes;
+    held.opaque = opaque;
+    auto& v = held.vertices;
+    auto& idx = held.indices;
+    const int first = static_cast<int>(v.size());
     const float nudge = tie_nudge();
     for (const SDL_FPoint& p : corners)
         v.push_back(SDL_Vertex{{p.x - nudge, p.y}, c, {0, 0}});
     for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) {
-        idx.push_back(0);
-        idx.push_back(i);
-        idx.push_back(i + 1);
+        idx.push_back(first);
+        idx.push_back(first + i);
+        idx.push_back(first + i + 1);
     }
-    SDL_RenderGeometry(ren(), nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
-                       static_cast<int>(idx.size()));
-}
-
-void set_draw_color() {
-    SDL_SetRenderDrawColor(ren(), static_cast<Uint8>(st.r), static_cast<Uint8>(st.g),
-                           static_cast<Uint8>(st.b), alpha_byte());
+    if (!shortcuts) flush_held();
 }
 
 void copy_tinted(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, double angle,
                  const SDL_FPoint* centre) {
+    flush_held();
+    settle_color();
     SDL_SetTextureColorMod(tex, static_cast<Uint8>(st.r), static_cast<Uint8>(st.g),
                            static_cast<Uint8>(st.b));
     SDL_SetTextureAlphaMod(tex, alpha_byte());
@@ -133,9 +234,31 @@ void copy_tinted(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, do
 
 namespace internal {
 void apply_defaults() {
+    // Drawn for a renderer that is gone.
+    held.points.clear();
+    held.vertices.clear();
+    held.indices.clear();
+    held.what = held_back::kind::nothing;
     reset_state();
 }
+
+void flush() {
+    if (ren()) flush_held();
+}
 } // namespace internal
+
+void set_shortcuts(bool on) {
+    if (ren()) flush_held();
+    shortcuts = on;
+}
+
+bool might_show(float x, float y, float radius) {
+    if (!shortcuts) return true;
+    const turn m(st.rotation);
+    const SDL_FPoint c = m.at(0, 0, x, y); // turned about the origin, as polygons are
+    const float r = std::ceil(std::fabs(radius)) + 1;
+    return box_on_screen(c.x - r, c.y - r, c.x + r, c.y + r);
+}
 
 void reset_state() {
     const font keep = st.current;
@@ -144,9 +267,14 @@ void reset_state() {
 }
 
 void set_color(int r, int g, int b) {
+    st.color_later = false;
     st.r = clamp_byte(r);
     st.g = clamp_byte(g);
     st.b = clamp_byte(b);
+}
+void set_color_later(const later_color& c) {
+    st.color_later = c.rule != nullptr;
+    st.later = c;
 }
 void set_alpha(float a) {
     st.a = std::clamp(a, 0.0f, 1.0f);
@@ -168,6 +296,7 @@ void set_clear_color(int r, int g, int b) {
 }
 
 rgb color() {
+    settle_color();
     return {st.r, st.g, st.b};
 }
 float alpha() {
@@ -188,6 +317,7 @@ const font& current_font() {
 
 void clear() {
     if (!ren()) return;
+    flush_held();
     SDL_SetRenderDrawColor(ren(), static_cast<Uint8>(st.clear_r), static_cast<Uint8>(st.clear_g),
                            static_cast<Uint8>(st.clear_b), 255);
     SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_NONE);
@@ -197,10 +327,11 @@ void clear() {
 
 void point(float x, float y) {
     if (!ren()) return;
-    set_draw_color();
     const SDL_FPoint p =
         on_grid(static_cast<double>(x) + st.origin_x, static_cast<double>(y) + st.origin_y);
-    SDL_RenderDrawPointF(ren(), p.x, p.y);
+    if (shortcuts && !on_screen(static_cast<int>(p.x), static_cast<int>(p.y))) return;
+    points_in_current_color().push_back(p);
+    if (!shortcuts) flush_held();
 }
 
 void line(float x1, float y1, float x2, float y2) {
@@ -212,13 +343,37 @@ void line(float x1, float y1, float x2, float y2) {
     // one included, is drawn exactly once, and a zero-length line still shows.
     int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
     const int ex = static_cast<int>(b.x), ey = static_cast<int>(b.y);
+    if (shortcuts) {
+        if (std::max(x, ex) < 0 || std::min(x, ex) >= display::width || std::max(y, ey) < 0 ||
+            std::min(y, ey) >= display::height)
+            return;
+        if (y == ey || x == ex) {
+            // Straight across or down (the arena's border, the radar's frame):
+            // only the stretch on screen. The pixels are the same ones whatever
+            // their order, as each is drawn once.
+            const bool across = y == ey;
+            const int limit = across ? display::width - 1 : display::height - 1;
+            const int from = std::max(0, across ? std::min(x, ex) : std::min(y, ey));
+            const int to = std::min(limit, across ? std::max(x, ex) : std::max(y, ey));
+            auto& pts = points_in_current_color();
+            for (int i = from; i <= to; ++i)
+                pts.push_back(across ? SDL_FPoint{static_cast<float>(i), static_cast<float>(y)}
+                                     : SDL_FPoint{static_cast<float>(x), static_cast<float>(i)});
+            return;
+        }
+    }
     const int dx = std::abs(ex - x), dy = -std::abs(ey - y);
     const int sx = x < ex ? 1 : -1, sy = y < ey ? 1 : -1;
     int err = dx + dy;
-    auto& pts = scratch.points;
-    pts.clear();
+    auto& pts = points_in_current_color();
+    const std::size_t before = pts.size();
     for (;;) {
-        pts.push_back({static_cast<float>(x), static_cast<float>(y)});
+        // The line's pixels on screen are one unbroken run, as it only ever
+        // steps one way across and one way down: past it, nothing more shows.
+        if (!shortcuts || on_screen(x, y))
+            pts.push_back({static_cast<float>(x), static_cast<float>(y)});
+        else if (pts.size() > before)
+            break;
         if (x == ex && y == ey) break;
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -230,8 +385,7 @@ void line(float x1, float y1, float x2, float y2) {
             y += sy;
         }
     }
-    set_draw_color();
-    SDL_RenderDrawPointsF(ren(), pts.data(), static_cast<int>(pts.size()));
+    if (!shortcuts) flush_held();
 }
 
 void rect(float x, float y, float w, float h) {
@@ -276,6 +430,19 @@ void image(const ::image& img, float x, float y) {
                         at.y - std::floor(static_cast<float>(hh)), static_cast<float>(img.width),
                         static_cast<float>(img.height)};
     const SDL_FPoint centre{static_cast<float>(hw), static_cast<float>(hh)};
+    if (shortcuts) {
+        // Turned about the handle, the picture stays within the circle through
+        // its farthest corner.
+        const float reach =
+            st.rotation == 0.0f
+                ? 0.0f
+                : std::ceil(static_cast<float>(
+                      std::hypot(std::max(hw, img.width - hw), std::max(hh, img.height - hh))));
+        const float px = dst.x + centre.x, py = dst.y + centre.y;
+        if (st.rotation == 0.0f ? !box_on_screen(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h)
+                                : !box_on_screen(px - reach, py - reach, px + reach, py + reach))
+            return;
+    }
     copy_tinted(img.data->texture.texture, nullptr, dst, st.rotation, &centre);
 }
 
@@ -295,7 +462,8 @@ void text(std::string_view s, float x, float y) {
             const SDL_FRect dst{corner.x + static_cast<float>((pen >> 6) + g.left),
                                 baseline - static_cast<float>(g.top), static_cast<float>(g.src.w),
                                 static_cast<float>(g.src.h)};
-            copy_tinted(f->atlas.texture, &g.src, dst, 0.0, nullptr);
+            if (!shortcuts || box_on_screen(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h))
+                copy_tinted(f->atlas.texture, &g.src, dst, 0.0, nullptr);
         }
         pen += g.advance;
     }

@@ -60,4 +60,25 @@ void image(const ::image& img, float x, float y);
 void text(std::string_view s, float x, float y);
 int text_width(std::string_view s);
 
+// A colour worked out only when it is needed: `rule(args)` gives what
+// set_color would have been given, and is called, once, by the first drawing
+// or query that uses the colour; a set_color before that drops it unused. For a
+// shape skipped off screen, whose colour costs more to work out than to skip.
+struct later_color {
+    rgb (*rule)(const float* args) = nullptr;
+    float args[16] = {};
+};
+void set_color_later(const later_color& c);
+
+// Whether anything drawn within `radius` of (x, y), with the current origin and
+// rotation, could show on screen. Lets a shape that is costly to work out skip
+// the work where it would only be clipped away; always true with the shortcuts off.
+bool might_show(float x, float y, float radius);
+
+// Shortcuts that change no pixel: what lies wholly off screen is never handed
+// to the renderer, points of one colour go to it together, and opaque shapes
+// are filled without blending. On from the start; turned off only to show
+// that they change no pixel.
+void set_shortcuts(bool on);
+
 } // namespace draw

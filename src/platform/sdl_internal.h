@@ -28,6 +28,9 @@ struct owned_texture {
 namespace draw::internal {
 // Sets the drawing state the display opens with on the given renderer.
 void apply_defaults();
+// Hands the renderer whatever drawing is still held back to be sent together;
+// due before a present or a read of the pixels.
+void flush();
 } // namespace draw::internal
 
 struct image_data {

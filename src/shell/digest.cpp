@@ -17,7 +17,8 @@
 // until the field is added below.
 static_assert(sizeof(player) == 120, "a ship field is missing from the digest");
 static_assert(sizeof(bullet) == 40, "a bullet field is missing from the digest");
-static_assert(sizeof(glyph) == 20, "a glyph field is missing from the digest");
+static_assert(sizeof(glyph) == 20 + sizeof(glyph_filing), // the filing is no state
+              "a glyph field is missing from the digest");
 static_assert(sizeof(particle) == 24, "a particle field is missing from the digest");
 static_assert(sizeof(chunk) == 28, "a chunk field is missing from the digest");
 

@@ -4,6 +4,8 @@
 #include "shell/state.h"
 #include "ships/player.h"
 
+#include <vector>
+
 namespace {
 constexpr float arena = 2400;
 } // namespace
@@ -33,12 +35,17 @@ void player::snap_borders() {
 }
 
 void player::glyph_collision() {
-    glyph_list.pass([this](const std::shared_ptr<glyph>& g) {
+    // The glyphs in reach are picked out first and then collected one by one:
+    // collecting only takes glyphs out of the list, and what each adds does
+    // not depend on the order.
+    static std::vector<glyph*> found;
+    glyph::near(x, y, 24, found);
+    for (glyph* g : found) {
         if (point_distance(x, y, g->x, g->y) < 24) {
             g->destroy();
             if (controllable == 1) game::points += 15;
             score += 15;
             my_glyphs += 1;
         }
-    });
+    }
 }
