@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -134,6 +135,31 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
+// A limit on the size of files (ulimit -f) makes the kernel send SIGXFSZ to a
+// write that would pass it, and that signal ends the process unless it is
+// ignored. While a file is replaced it is ignored, so such a write fails with
+// EFBIG like one on a full disk: the save fails, the game goes on. Only the
+// default action is set aside; a handler the program chose is left in place.
+class file_size_signal_ignored {
+  public:
+    file_size_signal_ignored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        if (::sigaction(SIGXFSZ, nullptr, &old_) == 0 && old_.sa_handler == SIG_DFL)
+            set_ = ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+    }
+    ~file_size_signal_ignored() {
+        if (set_) ::sigaction(SIGXFSZ, &old_, nullptr);
+    }
+    file_size_signal_ignored(const file_size_signal_ignored&) = delete;
+    file_size_signal_ignored& operator=(const file_size_signal_ignored&) = delete;
+
+  private:
+    struct sigaction old_ {};
+    bool set_ = false;
+};
+
 } // namespace
 
 read_status read_start(const std::string& name, std::size_t max_bytes,
@@ -177,6 +203,7 @@ read_status read_start(const std::string& name, std::size_t max_bytes,
 }
 
 bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
+    const file_size_signal_ignored no_signal;
     std::string path;
     if (!resolve_links(name, path, error)) return false;
 

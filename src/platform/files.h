@@ -32,6 +32,9 @@ read_status read_start(const std::string& name, std::size_t max_bytes,
 // refuses the temporary file but the file itself is writable, it is overwritten
 // in place, the only way left to save anything there.
 //
+// A limit on the size of files (ulimit -f) fails the write like a full disk
+// does, instead of ending the process with SIGXFSZ.
+//
 // False when the bytes could not be written; `error` then says why in a few
 // words, and no temporary file is left behind. The file holds its old contents,
 // unless an in-place write failed part of the way.

@@ -42,6 +42,11 @@ std::string one_line(std::string s) {
     return s;
 }
 
+// Set when something is there by the score file's name but could not be read
+// at start-up: a file this run cannot read may still hold scores, so this
+// run's table, which lacks them, is not written over it.
+bool unreadable_at_start = false;
+
 } // namespace
 
 void add_score(std::int32_t value) {
@@ -52,6 +57,7 @@ void add_score(std::int32_t value) {
 }
 
 void save_scores() {
+    if (unreadable_at_start) return; // said once, when loading
     const auto bytes = score_file::encode(game::score_table);
     std::string error;
     if (!files::write_all(score_file::name, bytes, error))
@@ -64,6 +70,7 @@ void save_scores() {
 void load_scores() {
     std::vector<std::uint8_t> bytes;
     std::string error;
+    unreadable_at_start = false;
     switch (files::read_start(score_file::name, score_file::size, bytes, error)) {
     case files::read_status::ok:
         score_file::decode(bytes, game::score_table);
@@ -71,7 +78,10 @@ void load_scores() {
     case files::read_status::missing: // the first run in this directory
         break;
     case files::read_status::failed:
-        std::fprintf(stderr, "voltrane: the high scores could not be read (%s)\n",
+        unreadable_at_start = true;
+        std::fprintf(stderr,
+                     "voltrane: the high scores could not be read and this run's are kept only "
+                     "until the game ends (%s)\n",
                      one_line(error).c_str());
         break;
     }

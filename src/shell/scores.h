@@ -13,14 +13,16 @@
 void add_score(std::int32_t value);
 
 // Writes the whole table to the score file. A table that cannot be saved stays
-// in memory for the rest of the run; one line on stderr says so.
+// in memory for the rest of the run; one line on stderr says so. Nothing is
+// written where loading found something it could not read: that may hold
+// scores the table lacks, and loading has already said so.
 void save_scores();
 
 // Reads the score file into the table, its values in file order and as they
 // stand (unsorted). A file of fewer than 21 values leaves the entries after
 // them as they were; one longer than 84 bytes gives its first 21 values. A
-// missing file changes nothing; one that cannot be read changes nothing either
-// and is reported in one line on stderr.
+// missing file changes nothing; one that cannot be read changes nothing either,
+// is reported in one line on stderr and is never written over in this run.
 void load_scores();
 
 namespace score_file {

@@ -388,6 +388,75 @@ TEST_F(ScoreFile, AFailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
 }
 
+// No signal may end the game in the middle of a save: under a limit on the
+// size of files (ulimit -f) the write fails like one on a full disk, and the
+// signal's default action is back in place afterwards.
+TEST_F(ScoreFile, AFileSizeLimitFailsTheSaveWithoutEndingTheGame) {
+    const bytes old = encoded(odd_values());
+    put(score_path(), old);
+    game::score_table = falling_from_500();
+    const outcome r = in_child([] {
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(3);
+        save_scores();
+        struct sigaction now {};
+        if (::sigaction(SIGXFSZ, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) ::_exit(4);
+    });
+    expect_a_failed_save(r, falling_from_500(), "no file may grow");
+    EXPECT_EQ(contents(score_path()), old);
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+// Something by the score file's name that could not be read at start-up may
+// hold scores the table lacks: the game over leaves it as it is, even where it
+// could be replaced (a file anyone may write but nobody may read, in a
+// directory anyone may write to), and the line said at start-up is the only
+// one.
+TEST_F(ScoreFile, WhatCouldNotBeReadAtStartUpIsNeverWrittenOver) {
+    const bytes old = encoded(odd_values());
+    const std::pair<const char*, void (*)(const fs::path&, const bytes&)> cases[] = {
+        {"directory",
+         [](const fs::path& p, const bytes& b) {
+             fs::create_directory(p);
+             put(p / "inside", b);
+         }},
+        {"FIFO", [](const fs::path& p, const bytes&) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+        {"file nobody may read",
+         [](const fs::path& p, const bytes& b) {
+             put(p, b);
+             fs::permissions(p, fs::perms::owner_write | fs::perms::group_write |
+                                    fs::perms::others_write);
+         }},
+    };
+    fs::permissions(here(), fs::perms::all);
+    for (const auto& [what, make] : cases) {
+        fs::remove_all(score_path());
+        make(score_path(), old);
+        const auto names_before = names_under(here());
+        const auto type_before = fs::symlink_status(score_path()).type();
+        const outcome r = in_child(
+            [] {
+                load_scores();
+                add_score(600);
+                save_scores();
+            },
+            true);
+        SKIP_IF_NO_UNPRIVILEGED_USER(r);
+        EXPECT_TRUE(r.exited_cleanly()) << what << ": status " << r.status;
+        EXPECT_EQ(r.scores, with_front({600})) << what;
+        EXPECT_EQ(r.err_lines(), 1u) << what << ": " << r.err;
+        EXPECT_NE(r.err.find("scores.dat"), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(names_under(here()), names_before) << what;
+        const auto type = fs::symlink_status(score_path()).type();
+        EXPECT_EQ(type, type_before) << what;
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(contents(score_path()), old) << what;
+        } else if (type == fs::file_type::directory) {
+            EXPECT_EQ(contents(score_path() / "inside"), old) << what;
+        }
+    }
+}
+
 TEST_F(ScoreFile, SaveIntoADirectoryThatIsGoneKeepsTheTableInMemory) {
     fs::create_directory(here() / "gone");
     const outcome r = in_child([&] {
