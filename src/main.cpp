@@ -14,7 +14,7 @@ namespace {
 // The command line. Every option is one row of the table below: the usage
 // line, the help text and the parser all come from it, so a new option is a
 // row there and a case in apply().
-enum class option_id { help, version, record, replay };
+enum class option_id { help, version, window, desktop, mute, record, replay };
 
 struct option {
     option_id id;
@@ -26,6 +26,9 @@ struct option {
 constexpr option options[] = {
     {option_id::help, "--help", "", "print this help and exit"},
     {option_id::version, "--version", "", "print the version and exit"},
+    {option_id::window, "--window", "", "play in an 800 x 600 window"},
+    {option_id::desktop, "--desktop", "", "play full-screen over the desktop, in its own mode"},
+    {option_id::mute, "--mute", "", "start with the music muted (M mutes and unmutes)"},
     {option_id::record, "--record", "FILE", "record the game played into FILE"},
     {option_id::replay, "--replay", "FILE", "play the game recorded in FILE back"},
 };
@@ -34,6 +37,7 @@ constexpr option options[] = {
 struct request {
     bool help = false;
     bool version = false;
+    bool window = false, desktop = false;
     std::optional<std::string> record, replay;
     shell::startup_options startup;
 };
@@ -53,9 +57,17 @@ std::string usage_line() {
 
 void print_help() {
     std::printf("%s\n\n"
-                "VOLTRANE, a single-player 2D arena shooter. It runs full-screen at 800 x 600\n"
-                "and is played with the keyboard: the arrow keys steer and change speed, Space\n"
-                "or Z fires and chooses, Escape leaves a game and, on the title screen, quits.\n"
+                "VOLTRANE, a single-player 2D arena shooter. It runs full-screen at 800 x 600,\n"
+                "or in a window, and is played with the keyboard or a gamepad:\n"
+                "  arrow keys, d-pad or left stick     steer and change speed; move in the menu\n"
+                "  Space or Z, pad A or right trigger  fire; choose in the menu (pad Start too)\n"
+                "  P, Pause or pad Start               pause and resume; a game also pauses\n"
+                "                                      when its window loses the focus\n"
+                "  Escape or pad Back                  leave a game (paused or not); on the\n"
+                "                                      title screen, quit\n"
+                "  M                                   mute and unmute the music\n"
+                "  F11 or Alt+Enter                    switch between full-screen and a window\n"
+                "After a game is lost, any key or pad button returns to the title screen.\n"
                 "Scores are kept in scores.dat in the current directory.\n\n"
                 "Options:\n",
                 usage_line().c_str());
@@ -74,6 +86,17 @@ void apply(option_id id, std::string_view value, request& r) {
         break;
     case option_id::version:
         r.version = true;
+        break;
+    case option_id::window:
+        r.window = true;
+        r.startup.screen = display::screen_mode::window;
+        break;
+    case option_id::desktop:
+        r.desktop = true;
+        r.startup.screen = display::screen_mode::desktop;
+        break;
+    case option_id::mute:
+        r.startup.muted = true;
         break;
     case option_id::record:
         r.record = std::string(value);
@@ -142,6 +165,11 @@ int main(int argc, char** argv) {
                      usage_line().c_str());
         return status_usage;
     }
+    if (r.window && r.desktop) {
+        std::fprintf(stderr, "voltrane: --window and --desktop do not go together; %s\n",
+                     usage_line().c_str());
+        return status_usage;
+    }
     if (r.help) {
         print_help();
         return finish_output();
@@ -151,8 +179,8 @@ int main(int argc, char** argv) {
         return finish_output();
     }
 
-    if (r.replay) return replay::watch_replay(*r.replay);
-    if (r.record) return replay::record_game(*r.record);
+    if (r.replay) return replay::watch_replay(*r.replay, r.startup);
+    if (r.record) return replay::record_game(*r.record, r.startup);
 
     std::string error;
     if (!shell::startup(r.startup, error)) {

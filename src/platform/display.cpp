@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +15,10 @@
 
 namespace display {
 namespace {
+
+// The kinds of full-screen: a borderless window over the whole screen of a
+// bare X server, a true 800 x 600 mode, and the desktop's own mode.
+enum class full_kind { cover, exclusive, desktop };
 
 struct state {
     SDL_Window* window = nullptr;
@@ -27,6 +32,22 @@ struct state {
     const char* forced_renderer = nullptr;
     const char* screen = "";
     unsigned generation = 0;
+    // Full-screen or window, and the full-screen to go back to from a window
+    // (none yet for a game started in a window).
+    bool windowed = false;
+    std::optional<full_kind> full;
+    bool bare_x = false; // an X server without a window manager
+    // Where the window was, and its size, when it last went full-screen.
+    SDL_Rect window_rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    bool watching = false; // window events watched (see show_kept)
+    // Set when the renderer is handed out for drawing, cleared by a present:
+    // true while a frame is being drawn, false while the last frame presented
+    // is all there is to see (a wait for a key).
+    bool frame_started = false;
+    // The picture presented last, kept through a switch between full-screen
+    // and window made while no frame was being drawn, with its size.
+    std::vector<std::uint32_t> kept;
+    int kept_w = 0, kept_h = 0;
 };
 state s;
 
@@ -139,6 +160,132 @@ void set_window_icon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// No window manager on this X display, and a screen whose size is known: the
+// place for a cover.
+bool bare_x_server(SDL_Window* window) {
+    const int index = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect bounds{};
+    return index >= 0 && !window_manager_running(window) &&
+           SDL_GetDisplayBounds(index, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+}
+
+// Makes the window full-screen of the kind given, or of the desktop kind where
+// the screen has no true 800 x 600 mode at 60 Hz. Says which in s.screen.
+void enter_fullscreen(full_kind kind) {
+    const int index = SDL_GetWindowDisplayIndex(s.window);
+    if (kind == full_kind::cover) {
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(index, &bounds);
+        SDL_SetWindowBordered(s.window, SDL_FALSE);
+        SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+        SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+        s.screen = bounds.w == width && bounds.h == height
+                       ? "800x600 screen covered by a borderless window"
+                       : "screen covered by a borderless window, scaled";
+        s.full = full_kind::cover;
+        return;
+    }
+    bool exclusive = false;
+    if (kind == full_kind::exclusive) {
+        SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
+        SDL_DisplayMode got{};
+        if (index >= 0 && SDL_GetClosestDisplayMode(index, &want, &got) && got.w == width &&
+            got.h == height && got.refresh_rate == 60 &&
+            SDL_SetWindowDisplayMode(s.window, &got) == 0)
+            exclusive = SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+    // The desktop kind never touches the monitor's mode (nor, on a desktop of
+    // several monitors, their arrangement): the window covers the monitor it
+    // is on.
+    if (!exclusive) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    s.screen = exclusive ? "800x600 full-screen mode" : "desktop full-screen, letterboxed";
+    s.full = exclusive ? full_kind::exclusive : full_kind::desktop;
+}
+
+// A bare X server gives the keyboard to the window under the pointer; a
+// window that need not be under it takes the keyboard itself. With a window
+// manager, the manager decides.
+void take_keyboard() {
+    if (s.bare_x) SDL_SetWindowInputFocus(s.window);
+}
+
+// Back to the window as it was left (800 x 600 in the middle of the screen
+// for a game started full-screen), one the player may resize.
+void leave_fullscreen() {
+    if (s.full == full_kind::cover) {
+        SDL_SetWindowBordered(s.window, SDL_TRUE);
+        SDL_SetWindowPosition(s.window, s.window_rect.x, s.window_rect.y);
+    } else {
+        // SDL puts the window back where it was; a window manager places it
+        // by its frame, which SDL knows better than the game.
+        SDL_SetWindowFullscreen(s.window, 0);
+    }
+    SDL_SetWindowResizable(s.window, SDL_TRUE);
+    SDL_SetWindowSize(s.window, s.window_rect.w, s.window_rect.h);
+    s.screen = "a window";
+}
+
+// Keeps the picture presented last, when no frame is being drawn: the window
+// about to change size may lose it (SDL's software renderer draws into a
+// surface of the window's size and makes a new one when the size changes),
+// and a game waiting for a key would not draw it again. A frame being drawn
+// is left alone: the frame after it is whole again.
+void keep_picture() {
+    s.kept.clear();
+    int w = 0, h = 0;
+    if (s.frame_started || SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return;
+    // The whole output, bars and all, read with the scaling off; then only the
+    // part the picture was scaled into.
+    std::vector<std::uint32_t> all(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    SDL_RenderSetLogicalSize(s.renderer, 0, 0);
+    const int read =
+        SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, all.data(), w * 4);
+    SDL_RenderSetLogicalSize(s.renderer, width, height);
+    if (read != 0) return;
+    const float scale = std::min(static_cast<float>(w) / width, static_cast<float>(h) / height);
+    const int pw = std::clamp(static_cast<int>(width * scale), 1, w);
+    const int ph = std::clamp(static_cast<int>(height * scale), 1, h);
+    const int px = (w - pw) / 2, py = (h - ph) / 2;
+    s.kept.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
+    for (int y = 0; y < ph; ++y)
+        std::copy_n(all.begin() + (py + y) * w + px, pw, s.kept.begin() + y * pw);
+    s.kept_w = pw;
+    s.kept_h = ph;
+}
+
+// Shows the kept picture again, scaled to the window as it is now.
+void show_kept() {
+    if (s.kept.empty() || s.frame_started) return;
+    SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                       s.kept_w, s.kept_h);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_UpdateTexture(t, nullptr, s.kept.data(), s.kept_w * 4);
+    // Black bars, and the game's own draw colour back afterwards.
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(s.renderer, &r, &g, &b, &a);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_SetRenderDrawColor(s.renderer, r, g, b, a);
+    SDL_RenderCopy(s.renderer, t, nullptr, nullptr);
+    SDL_RenderPresent(s.renderer);
+    SDL_DestroyTexture(t);
+}
+
+// The window settles at its new size some time after a switch (a window
+// manager answers when it will), and the picture kept through the switch is
+// shown again each time it does, until the game draws a frame of its own.
+int SDLCALL watch_window(void*, SDL_Event* ev) {
+    if (ev->type == SDL_WINDOWEVENT && s.window &&
+        ev->window.windowID == SDL_GetWindowID(s.window) &&
+        (ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+         ev->window.event == SDL_WINDOWEVENT_EXPOSED))
+        show_kept();
+    return 0;
+}
+
 bool open_window(std::string& error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -171,41 +318,27 @@ bool open_window(std::string& error) {
         return fail(error, "cannot open a display: no X11 or Wayland display found (is DISPLAY "
                            "or WAYLAND_DISPLAY set?)");
 
+    const Uint32 resizable = s.windowed ? SDL_WINDOW_RESIZABLE : 0;
     s.window = SDL_CreateWindow("VOLTRANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+                                height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | resizable);
     if (!s.window) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
     set_window_icon(s.window);
 
-    const int index = SDL_GetWindowDisplayIndex(s.window);
-    SDL_Rect bounds{};
-    if (index >= 0 && !window_manager_running(s.window) &&
-        SDL_GetDisplayBounds(index, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+    s.bare_x = bare_x_server(s.window);
+    if (s.bare_x) {
         // A bare X server (a kiosk, a cabinet, Xvfb): full-screen is a state only a
         // window manager grants, so asking SDL for it would leave an 800 x 600
         // window in the middle of a larger screen while SDL, believing itself
         // full-screen, renders the whole screen's size into it. A borderless
-        // window over the whole screen is full-screen here; the picture is
-        // scaled to it, letterboxed where the shape differs. The pointer, hidden
-        // and always over the window, keeps the keyboard with it.
-        SDL_SetWindowBordered(s.window, SDL_FALSE);
-        SDL_SetWindowSize(s.window, bounds.w, bounds.h);
-        SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
-        s.screen = bounds.w == width && bounds.h == height
-                       ? "800x600 screen covered by a borderless window"
-                       : "screen covered by a borderless window, scaled";
-    } else {
-        // A true 800 x 600 mode at 60 Hz where the screen has one; otherwise the
-        // desktop's own mode with the picture scaled up and letterboxed.
-        SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
-        SDL_DisplayMode got{};
-        bool exclusive = false;
-        if (index >= 0 && SDL_GetClosestDisplayMode(index, &want, &got) && got.w == width &&
-            got.h == height && got.refresh_rate == 60 &&
-            SDL_SetWindowDisplayMode(s.window, &got) == 0)
-            exclusive = SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN) == 0;
-        if (!exclusive) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        s.screen = exclusive ? "800x600 full-screen mode" : "desktop full-screen, letterboxed";
+        // window over the whole screen is full-screen here, whichever kind was
+        // asked for; the picture is scaled to it, letterboxed where the shape
+        // differs. The pointer, hidden and always over the window, keeps the
+        // keyboard with it.
+        if (!s.windowed) enter_fullscreen(full_kind::cover);
+    } else if (!s.windowed) {
+        enter_fullscreen(s.full == full_kind::desktop ? full_kind::desktop : full_kind::exclusive);
     }
+    if (s.windowed) s.screen = "a window";
     SDL_ShowWindow(s.window);
 
     if (s.forced_renderer) {
@@ -231,8 +364,15 @@ bool open_window(std::string& error) {
     }
     if (!s.renderer) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
     SDL_RenderSetLogicalSize(s.renderer, width, height);
+    // SDL hides the pointer over its own window only: over the game, not over
+    // the rest of a desktop. A window leaves the pointer where the player has it.
     SDL_ShowCursor(SDL_DISABLE);
-    SDL_WarpMouseInWindow(s.window, width / 2, height / 2);
+    if (s.windowed)
+        take_keyboard();
+    else
+        SDL_WarpMouseInWindow(s.window, width / 2, height / 2);
+    SDL_AddEventWatch(watch_window, nullptr);
+    s.watching = true;
     return true;
 }
 
@@ -240,10 +380,19 @@ bool open_window(std::string& error) {
 
 namespace internal {
 SDL_Renderer* renderer() {
+    s.frame_started = true; // asked for to draw with: a frame is under way
     return s.renderer;
 }
 unsigned generation() {
     return s.generation;
+}
+bool switch_key(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode k = key.keysym.sym;
+    const bool alt_enter =
+        (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+    if (k != SDLK_F11 && !alt_enter) return false;
+    if (!key.repeat) toggle_fullscreen();
+    return true;
 }
 } // namespace internal
 
@@ -260,6 +409,8 @@ bool open(const options& opt, std::string& error) {
         s.renderer = SDL_CreateSoftwareRenderer(s.surface);
         if (!s.renderer) return fail(error, SDL_GetError());
     } else {
+        s.windowed = opt.screen == screen_mode::window;
+        if (opt.screen == screen_mode::desktop) s.full = full_kind::desktop;
         s.forced_renderer = opt.renderer.empty() ? nullptr : opt.renderer.c_str();
         const bool opened = open_window(error);
         s.forced_renderer = nullptr;
@@ -290,6 +441,8 @@ bool open(const options& opt, std::string& error) {
 }
 
 void close() {
+    if (s.watching) SDL_DelEventWatch(watch_window, nullptr);
+    s.watching = false;
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.surface) SDL_FreeSurface(s.surface);
     if (s.window) SDL_DestroyWindow(s.window);
@@ -298,6 +451,12 @@ void close() {
     s.window = nullptr;
     if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video_initialised_here = false;
+    s.windowed = false;
+    s.full.reset();
+    s.bare_x = false;
+    s.window_rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    s.frame_started = false;
+    s.kept = {};
 }
 
 bool is_open() {
@@ -329,6 +488,8 @@ void present() {
     draw::internal::flush();
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     SDL_RenderPresent(s.renderer);
+    s.frame_started = false;
+    if (!s.kept.empty()) s.kept = {}; // a new picture of the game's own
     if (s.pacing && s.vsync) {
         // A minimised or covered window may stop waiting for the vertical blank;
         // the game must not run fast then. At a true 60 Hz this never sleeps.
@@ -337,12 +498,57 @@ void present() {
     }
 }
 
+void toggle_fullscreen() {
+    if (!s.window) return;
+    keep_picture();
+    int w = 0, h = 0;
+    if (s.windowed) {
+        SDL_GetWindowPosition(s.window, &s.window_rect.x, &s.window_rect.y);
+        SDL_GetWindowSize(s.window, &s.window_rect.w, &s.window_rect.h);
+        // Started in a window: the full-screen the game would have started in.
+        enter_fullscreen(s.bare_x ? full_kind::cover : s.full.value_or(full_kind::exclusive));
+        s.windowed = false;
+        SDL_Rect bounds{};
+        if (s.full == full_kind::exclusive) {
+            w = width;
+            h = height;
+        } else if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(s.window), &bounds) == 0) {
+            w = bounds.w;
+            h = bounds.h;
+        }
+    } else {
+        leave_fullscreen();
+        s.windowed = true;
+        w = s.window_rect.w;
+        h = s.window_rect.h;
+    }
+    take_keyboard();
+    // The new size arrives when the X server or the window manager has made
+    // it; waiting for it here, a short while at most, has the frame under way
+    // drawn whole at the new size rather than half at each.
+    const Uint64 until = SDL_GetTicks64() + 250;
+    for (;;) {
+        SDL_PumpEvents();
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(s.window, &cw, &ch);
+        if ((cw == w && ch == h) || SDL_GetTicks64() >= until) break;
+        SDL_Delay(2);
+    }
+    show_kept();
+}
+
+bool windowed() {
+    return s.window && s.windowed;
+}
+
 std::vector<std::uint32_t> read_pixels() {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
     if (!s.renderer) return px;
     draw::internal::flush();
     SDL_RenderFlush(s.renderer);
-    SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, px.data(), width * 4);
+    // Never more than the buffer holds, even from a window scaled larger.
+    const SDL_Rect picture{0, 0, width, height};
+    SDL_RenderReadPixels(s.renderer, &picture, SDL_PIXELFORMAT_RGB888, px.data(), width * 4);
     for (auto& p : px)
         p &= 0xffffffu;
     return px;

@@ -1,5 +1,6 @@
 #pragma once
-// The display: the full-screen 800 x 600 window, its renderer and frame pacing.
+// The display: the game's 800 x 600 picture on the screen or in a window, its
+// renderer and frame pacing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,19 @@ namespace display {
 
 constexpr int width = 800;
 constexpr int height = 600;
+
+// Where the picture goes on a desktop.
+enum class screen_mode {
+    // A true 800 x 600 mode at 60 Hz where the screen has one; otherwise the
+    // desktop's own mode with the picture scaled and letterboxed.
+    fullscreen,
+    // An 800 x 600 window the player may resize; the picture is scaled to it,
+    // its shape kept, letterboxed where the window's shape differs.
+    window,
+    // Full-screen in the desktop's own mode, never changing the monitor's mode,
+    // the picture scaled and letterboxed.
+    desktop,
+};
 
 struct options {
     // Draw into an 800 x 600 software surface instead of a window (tests, tools).
@@ -18,6 +32,8 @@ struct options {
     // that suits the display best; opening fails when that one cannot be had.
     // Only for a window (the drawing tests run on each renderer in turn).
     std::string renderer;
+    // Only for a window.
+    screen_mode screen = screen_mode::fullscreen;
 };
 
 // Opens the display and resets the drawing state. On failure `error` says why
@@ -28,6 +44,15 @@ bool is_open();
 
 // Shows the finished frame and waits for the next frame's turn.
 void present();
+
+// Full-screen to window and back (F11, Alt+Enter): full-screen of the kind in
+// use before, or of the default kind for a game started in a window. The
+// picture stays 800 x 600 and the drawing state is left alone; a picture
+// waiting for a key (game over) is shown again after the switch. Does nothing
+// off-screen.
+void toggle_fullscreen();
+// True while the game is shown in a window.
+bool windowed();
 
 // The renderer, mode and pacing in use, in a few words (benchmark, diagnostics).
 std::string describe();

@@ -64,6 +64,7 @@ void forget() {
 bool apply(const SDL_Event& ev) {
     if (is_close(ev)) throw window_closed{};
     if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+        if (display::internal::switch_key(ev.key)) return false; // full-screen/window
         if (int i = index_of(ev.key.keysym.sym); i >= 0) set(i, true);
         return true;
     }

@@ -7,6 +7,10 @@ SDL_Renderer* renderer();
 // Counts renderers opened. Closing the display destroys its textures with it, so a
 // texture may only be destroyed by hand while its own renderer is still open.
 unsigned generation();
+// F11 or Alt+Enter (either Alt, either Enter) switches between full-screen and
+// a window, on its first key-down. Returns true for those keys, which belong to
+// the display and never to the game.
+bool switch_key(const SDL_KeyboardEvent& key);
 } // namespace display::internal
 
 // A texture owned by one renderer; safe to release after the display closed.

@@ -367,14 +367,13 @@ void linger_on_game_over() {
 
 } // namespace
 
-int record_game(const std::string& path) {
+int record_game(const std::string& path, shell::startup_options opt) {
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (!out) {
         std::fprintf(stderr, "voltrane: cannot write the recording %s: %s\n", path.c_str(),
                      std::strerror(errno));
         return 1;
     }
-    shell::startup_options opt;
     opt.clock = clock_ms::now();
     std::string error;
     if (!shell::startup(opt, error)) {
@@ -406,7 +405,7 @@ int record_game(const std::string& path) {
     return 0;
 }
 
-int watch_replay(const std::string& path) {
+int watch_replay(const std::string& path, shell::startup_options opt) {
     recording r;
     std::string error;
     if (!load(path, r, error)) {
@@ -418,7 +417,6 @@ int watch_replay(const std::string& path) {
         std::fprintf(stderr, "voltrane: %s\n", error.c_str());
         return 1;
     }
-    shell::startup_options opt;
     opt.clock = r.seed;
     if (!shell::startup(opt, error)) {
         std::fprintf(stderr, "voltrane: %s\n", error.c_str());

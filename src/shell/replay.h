@@ -116,8 +116,9 @@ struct playback {
 playback play_back(const recording& r);
 
 // The command line: voltrane --record FILE and voltrane --replay FILE. Each
-// returns the process's exit status and says what went wrong on stderr.
-int record_game(const std::string& path);
-int watch_replay(const std::string& path);
+// returns the process's exit status and says what went wrong on stderr. The
+// display and music choices of `opt` (window, mute) hold for them as for a game.
+int record_game(const std::string& path, shell::startup_options opt = {});
+int watch_replay(const std::string& path, shell::startup_options opt = {});
 
 } // namespace replay

@@ -1,5 +1,7 @@
 #pragma once
 // Start-up, the main loop with its two screens, and leaving the game.
+#include "platform/display.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +16,10 @@ struct startup_options {
     // The millisecond clock value the random numbers are seeded with; the real
     // clock when not given.
     std::optional<std::uint64_t> clock;
+    // Full-screen (of either kind) or a window; not for headless runs.
+    display::screen_mode screen = display::screen_mode::fullscreen;
+    // The music starts silenced.
+    bool muted = false;
 };
 
 // Takes the game from nothing to its first title-screen frame. On failure

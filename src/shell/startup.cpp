@@ -58,6 +58,7 @@ bool startup(const startup_options& opt, std::string& error) {
     display::options dopt;
     dopt.headless = opt.headless;
     dopt.pacing = !opt.headless;
+    dopt.screen = opt.screen;
     if (!display::open(dopt, error)) return false;
 
     game::score_table.fill(0);
@@ -93,6 +94,7 @@ bool startup(const startup_options& opt, std::string& error) {
     game::turn_angle = 0;
     game::selection = 0;
 
+    audio::set_muted(opt.muted); // from the first sample
     if (game::song) audio::play_looping(game::song);
     keys::reset();
     restart_loop();

@@ -40,9 +40,15 @@ answer() {
     [ ! -s err.txt ] || fail "$what: wrote to standard error: $(cat err.txt)"
     grep -qE "$pattern" out.txt || fail "$what: no line matching '$pattern' in: $(cat out.txt)"
 }
-answer "--help" '^usage: voltrane \[--help\] \[--version\] \[--record FILE\] \[--replay FILE\]$' --help
+answer "--help" '^usage: voltrane \[--help\] \[--version\] \[--window\] \[--desktop\] \[--mute\] \[--record FILE\] \[--replay FILE\]$' --help
 done_case
-answer "--help lists --version" '^  --version +print the version and exit$' --help
+# Every option on a line of its own, and the controls a player needs.
+for line in '^  --version +print the version and exit$' '^  --window +play in an 800 x 600 window$' \
+    '^  --desktop +play full-screen over the desktop' '^  --mute +start with the music muted' \
+    '^  F11 or Alt\+Enter +switch between full-screen and a window$' '^  M +mute and unmute the music$' \
+    '^  P, Pause or pad Start +pause and resume' 'gamepad'; do
+    answer "--help says '$line'" "$line" --help
+done
 done_case
 answer "--version" "^voltrane $version\$" --version
 [ "$(wc -l < out.txt)" -eq 1 ] || fail "--version: more than one line: $(cat out.txt)"
@@ -60,7 +66,7 @@ mistake() {
     [ "$status" -eq 2 ] || fail "$what: status $status, expected 2"
     [ ! -s out.txt ] || fail "$what: wrote to standard output: $(cat out.txt)"
     [ "$(wc -l < err.txt)" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat err.txt)"
-    grep -qF "voltrane: $says; usage: voltrane [--help] [--version] [--record FILE] [--replay FILE]" err.txt ||
+    grep -qF "voltrane: $says; usage: voltrane [--help] [--version] [--window] [--desktop] [--mute] [--record FILE] [--replay FILE]" err.txt ||
         fail "$what: message was: $(cat err.txt)"
     done_case
 }
@@ -73,6 +79,20 @@ mistake "empty argument" "unexpected argument ''" ""
 mistake "lone double dash" "unknown option '--'" --
 mistake "record without its file" "option '--record' needs a value (FILE)" --record
 mistake "record and replay at once" "--record and --replay do not go together" --record a --replay b
+mistake "window and desktop at once" "--window and --desktop do not go together" --window --mute --desktop
+mistake "desktop and window at once" "--window and --desktop do not go together" --desktop --window
+mistake "value for --mute" "option '--mute' takes no value" --mute=yes
+
+# The display and sound choices are taken: the game goes on to start, and
+# without a display says so (status 1), whichever it was asked for.
+for args in --window --desktop --mute "--window --mute" "--window --window"; do
+    # shellcheck disable=SC2086
+    run $args
+    status=$?
+    [ "$status" -eq 1 ] && [ "$(wc -l < err.txt)" -eq 1 ] && grep -q '^voltrane: cannot open a display' err.txt ||
+        fail "$args: status $status, stderr: $(cat err.txt)"
+    done_case
+done
 
 # A help that cannot be written is a failure, not a silent success.
 env -u DISPLAY timeout 20 "$game" --help > /dev/full 2> err.txt
