@@ -236,13 +236,13 @@ bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std
         const int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
-        error = reason("cannot write " + tmp, err);
+        error = reason("cannot write a new " + path, err);
         return false;
     }
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        error = reason("cannot write " + tmp, err);
+        error = reason("cannot write a new " + path, err);
         return false;
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
