@@ -8,6 +8,7 @@
 #include <atomic>
 #include <bit>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,11 @@
 #include <new>
 #include <optional>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace audio {
 
@@ -384,56 +388,243 @@ void free_buffer(void* p, std::size_t bytes) noexcept {
         std::free(p);
 }
 
-struct pending_decode::impl {
-    std::thread worker;
-    std::shared_ptr<const pcm> result;
+// ---- Decoding in the background ---------------------------------------------------------
+
+struct decode_state {
+    std::mutex m;
+    std::condition_variable changed;
+    bool published = false;           // channels, rate and length known, samples sized
+    bool finished = false;            // both decoders have stopped, done or not
+    bool failed = false;              // unreadable, or damaged part of the way
+    std::size_t half = 0;             // where the second decoder starts
+    std::atomic<std::size_t> head{0}; // frames decoded from the start
+    std::atomic<std::size_t> tail{0}; // frames decoded from `half`
+    std::atomic<std::size_t> length{0};
+    std::atomic<bool> stop{false};
+    std::thread first; // decodes from the start, and owns `second`
+    std::thread second;
+
+    std::size_t ready() const {
+        const std::size_t h = head.load(std::memory_order_acquire);
+        const std::size_t whole = length.load(std::memory_order_acquire);
+        if (h < half) return std::min(h, whole);
+        return std::min(whole, half + tail.load(std::memory_order_acquire));
+    }
+    // Wakes whoever waits, without a wake-up slipping between their look and their wait.
+    void tell() {
+        { std::lock_guard lock(m); }
+        changed.notify_all();
+    }
+    ~decode_state() {
+        stop.store(true);
+        if (first.joinable()) first.join(); // which has joined `second`
+    }
 };
 
-pending_decode::pending_decode(std::span<const unsigned char> bytes)
-    : p_(std::make_unique<impl>()) {
-    auto run = [bytes, p = p_.get()] {
-        try {
-            auto music = std::make_shared<pcm>();
-            if (decode_ogg_split(bytes, *music)) p->result = std::move(music);
-        } catch (const std::exception&) {
-            p->result = nullptr;
-        }
-    };
+namespace {
+
+// The first seconds are wanted at once; the rest of the piece only long after.
+constexpr double urgent_seconds = 2.0;
+constexpr std::size_t chunk_frames = 4096;
+
+// The rest of the decode yields to the game and the display server.
+void lower_priority() {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+}
+
+// Decodes frames [from, from + count) into place, counting them off in `done`,
+// which counts from `counted_from`. Returns false on damage or when told to stop.
+bool decode_into(decoder& dec, pcm& music, std::size_t from, std::size_t count,
+                 std::atomic<std::size_t>& done, std::size_t counted_from, decode_state& st,
+                 std::size_t urgent) {
+    const auto ch = static_cast<std::size_t>(music.channels);
+    std::size_t got = 0;
+    while (got < count) {
+        if (st.stop.load(std::memory_order_relaxed)) return false;
+        const std::size_t want = std::min(chunk_frames, count - got);
+        const auto n =
+            read_frames(dec.vf(), music.channels, music.samples.data() + (from + got) * ch, want);
+        if (!n || *n != want) return false;
+        got += want;
+        const std::size_t now = from - counted_from + got;
+        const bool was_urgent = done.load(std::memory_order_relaxed) < urgent;
+        done.store(now, std::memory_order_release);
+        if (was_urgent && now >= urgent) st.tell();
+    }
+    return true;
+}
+
+void run_second(std::span<const unsigned char> bytes, pcm* music, decode_state* st, layout lay) {
+    lower_priority();
+    bool ok = false;
     try {
-        p_->worker = std::thread(run);
-    } catch (const std::system_error&) {
-        run(); // no thread to spare: decode now, the result is the same
+        decoder dec(bytes);
+        const auto again = dec.open() ? describe(dec.vf()) : std::nullopt;
+        ok = again && again->channels == lay.channels && again->frames == lay.frames &&
+             (st->half == 0 || ov_pcm_seek(dec.vf(), static_cast<ogg_int64_t>(st->half)) == 0) &&
+             ov_pcm_tell(dec.vf()) == static_cast<ogg_int64_t>(st->half) &&
+             decode_into(dec, *music, st->half, lay.frames - st->half, st->tail, st->half, *st, 0);
+        if (ok) {
+            // The stream must end where its length says.
+            std::vector<std::int16_t> probe(static_cast<std::size_t>(lay.channels));
+            const auto extra = read_frames(dec.vf(), lay.channels, probe.data(), 1);
+            ok = extra && *extra == 0;
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        std::lock_guard lock(st->m);
+        st->failed = true;
     }
 }
 
-pending_decode::~pending_decode() {
-    if (p_->worker.joinable()) p_->worker.join();
+void run_first(std::span<const unsigned char> bytes, pcm* music, decode_state* st) {
+    auto give_up = [st] {
+        {
+            std::lock_guard lock(st->m);
+            st->failed = true;
+            st->finished = true;
+        }
+        st->changed.notify_all();
+    };
+    std::optional<layout> lay;
+    std::optional<decoder> dec;
+    try {
+        if (!whole_ogg_pages(bytes)) return give_up();
+        dec.emplace(bytes);
+        if (!dec->open()) return give_up();
+        lay = describe(dec->vf());
+        if (!lay) return give_up();
+        music->channels = lay->channels;
+        music->rate = lay->rate;
+        music->samples.resize(lay->frames * static_cast<std::size_t>(lay->channels));
+    } catch (const std::exception&) { // out of memory on an absurd stated length
+        return give_up();
+    }
+    const std::size_t half = lay->frames / 2;
+    {
+        std::lock_guard lock(st->m);
+        st->half = half;
+        st->length.store(lay->frames, std::memory_order_release);
+        st->published = true;
+    }
+    st->changed.notify_all();
+
+    const auto urgent =
+        std::min(half, static_cast<std::size_t>(urgent_seconds * static_cast<double>(lay->rate)));
+    bool ok = decode_into(*dec, *music, 0, urgent, st->head, 0, *st, urgent);
+    if (ok) {
+        try {
+            st->second = std::thread(run_second, bytes, music, st, *lay);
+        } catch (const std::system_error&) {
+            // No thread to spare: this one does the second half after the first.
+        }
+        lower_priority();
+        ok = decode_into(*dec, *music, urgent, half - urgent, st->head, 0, *st, urgent);
+    }
+    if (st->second.joinable())
+        st->second.join();
+    else if (ok)
+        run_second(bytes, music, st, *lay);
+
+    std::size_t damaged_at = 0;
+    bool reported = false;
+    {
+        std::lock_guard lock(st->m);
+        if (!ok) st->failed = true;
+        if (st->failed && !st->stop.load()) {
+            // Whatever decoded from the start up to the damage still plays, looped.
+            damaged_at = st->ready();
+            st->length.store(damaged_at, std::memory_order_release);
+            reported = true;
+        }
+        st->finished = true;
+    }
+    st->changed.notify_all();
+    if (reported)
+        std::fprintf(stderr,
+                     "voltrane: the music is damaged after %zu s; looping what could be decoded\n",
+                     damaged_at / static_cast<std::size_t>(lay->rate));
 }
 
+} // namespace
+
+std::size_t pcm::frames() const {
+    if (decoding) return decoding->length.load(std::memory_order_acquire);
+    return channels ? samples.size() / static_cast<std::size_t>(channels) : 0;
+}
+
+std::size_t pcm::ready() const {
+    return decoding ? decoding->ready() : frames();
+}
+
+void pcm::wait() const {
+    if (!decoding) return;
+    std::unique_lock lock(decoding->m);
+    decoding->changed.wait(lock, [this] { return decoding->finished; });
+}
+
+pending_decode::pending_decode(std::span<const unsigned char> bytes)
+    : music_(std::make_shared<pcm>()) {
+    music_->decoding = std::make_shared<decode_state>();
+    decode_state* st = music_->decoding.get();
+    try {
+        st->first = std::thread(run_first, bytes, music_.get(), st);
+    } catch (const std::system_error&) {
+        run_first(bytes, music_.get(),
+                  st); // no thread to spare: decode now, the result is the same
+    }
+}
+
+pending_decode::~pending_decode() = default; // the music waits for its decoders as it goes
+
 std::shared_ptr<const pcm> pending_decode::get() {
-    if (p_->worker.joinable()) p_->worker.join();
-    return p_->result;
+    music_->wait();
+    std::lock_guard lock(music_->decoding->m);
+    return music_->decoding->failed ? nullptr : music_;
+}
+
+std::shared_ptr<const pcm> pending_decode::playable() {
+    decode_state& st = *music_->decoding;
+    std::unique_lock lock(st.m);
+    st.changed.wait(lock, [&] {
+        if (st.finished) return true;
+        if (!st.published) return false;
+        const auto urgent = std::min(
+            st.half, static_cast<std::size_t>(urgent_seconds * static_cast<double>(music_->rate)));
+        return st.head.load(std::memory_order_acquire) >= urgent;
+    });
+    if (!st.published || (st.finished && st.length.load() == 0)) return nullptr;
+    return music_;
 }
 
 std::size_t fill_looping(const pcm& music, std::size_t pos, std::span<std::int16_t> out) {
+    return fill_looping(music, pos, out, music.ready());
+}
+
+std::size_t fill_looping(const pcm& music, std::size_t pos, std::span<std::int16_t> out,
+                         std::size_t ready) {
     const std::size_t total = music.frames();
-    if (total == 0) {
-        std::fill(out.begin(), out.end(), std::int16_t{0});
-        return 0;
-    }
+    ready = std::min(ready, total);
     const auto ch = static_cast<std::size_t>(music.channels);
-    pos %= total;
-    std::size_t frames = out.size() / ch;
     std::int16_t* dst = out.data();
-    while (frames > 0) {
-        const std::size_t n = std::min(frames, total - pos);
-        std::copy_n(music.samples.data() + pos * ch, n * ch, dst);
-        dst += n * ch;
-        frames -= n;
-        pos += n;
-        if (pos == total) pos = 0; // the end joins the start with no gap and no repeat
+    if (total > 0 && ch > 0) {
+        pos %= total;
+        std::size_t frames = out.size() / ch;
+        while (frames > 0 && pos < ready) {
+            const std::size_t n = std::min(frames, ready - pos);
+            std::copy_n(music.samples.data() + pos * ch, n * ch, dst);
+            dst += n * ch;
+            frames -= n;
+            pos += n;
+            if (pos == total) pos = 0; // the end joins the start with no gap and no repeat
+        }
+    } else {
+        pos = 0;
     }
-    std::fill(dst, out.data() + out.size(), std::int16_t{0}); // a partial frame, if any
+    // Past the decoded part, and a partial frame if any: silence.
+    std::fill(dst, out.data() + out.size(), std::int16_t{0});
     return pos;
 }
 

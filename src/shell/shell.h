@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -20,6 +22,9 @@ struct startup_options {
     display::screen_mode screen = display::screen_mode::fullscreen;
     // The music starts silenced.
     bool muted = false;
+    // Where start-up notes when each of its steps ended, in milliseconds from
+    // its start, for the benchmark; nowhere when null.
+    std::vector<std::pair<const char*, double>>* phases = nullptr;
 };
 
 // Takes the game from nothing to its first title-screen frame. On failure

@@ -14,6 +14,7 @@
 #include "ships/player.h"
 
 #include <SDL.h>
+#include <chrono>
 
 namespace shell {
 namespace {
@@ -26,14 +27,23 @@ void create_ships_and_glyphs() {
 }
 
 bool startup(const startup_options& opt, std::string& error) {
+    const auto began = std::chrono::steady_clock::now();
+    auto mark = [&](const char* step) {
+        if (opt.phases)
+            opt.phases->emplace_back(step, std::chrono::duration<double, std::milli>(
+                                               std::chrono::steady_clock::now() - began)
+                                               .count());
+    };
     // The embedded files, known by name.
     asset_store::register_embedded();
 
-    // Decoding the music is the longest step of start-up: it runs on both cores
-    // in the background while the display opens, and is collected where the
-    // music is loaded.
+    // Decoding the music is the longest step of start-up: it runs in the
+    // background while the display opens, and only its first seconds are
+    // waited for, where the music is loaded; the rest follows while the game
+    // runs.
     std::optional<audio::pending_decode> music;
     if (opt.music) music.emplace(asset_store::open("incbin::Music.ogg"));
+    mark("music decode started");
 
     // The object lists (player_list, particle_list, bullet_list, glyph_list,
     // chunk_list) exist empty from the start; empty them in case a previous
@@ -52,6 +62,7 @@ bool startup(const startup_options& opt, std::string& error) {
         }
         sdl_started = true;
     }
+    mark("SDL started");
 
     // Opening the display hides the pointer and resets the drawing state:
     // clear colour black, colour white, alpha 1, origin (0, 0), rotation 0.
@@ -60,6 +71,7 @@ bool startup(const startup_options& opt, std::string& error) {
     dopt.pacing = !opt.headless;
     dopt.screen = opt.screen;
     if (!display::open(dopt, error)) return false;
+    mark("display opened");
 
     game::score_table.fill(0);
     game::mode = 0;
@@ -69,7 +81,8 @@ bool startup(const startup_options& opt, std::string& error) {
     // Alpha blending is set by the display for the whole run, and every image
     // is drawn about its centre.
     game::arrow = load_image(asset_store::open("incbin::arrow.png"));
-    game::song = music ? music->get() : nullptr;
+    game::song = music ? music->playable() : nullptr;
+    mark("music: first seconds decoded");
     game::grid_image = load_image(asset_store::open("incbin::grid_point.png"));
     game::ship_image = load_image(asset_store::open("incbin::ship_image.png"));
     game::title_font = load_font(asset_store::open("incbin::1900805.ttf"), 32);
@@ -81,6 +94,7 @@ bool startup(const startup_options& opt, std::string& error) {
         return false;
     }
     draw::set_font(game::title_font);
+    mark("images and fonts");
 
     rng::seed(opt.clock ? *opt.clock : clock_ms::now());
 
@@ -91,11 +105,13 @@ bool startup(const startup_options& opt, std::string& error) {
 
     load_scores();
 
+    mark("ships, glyphs and score table");
     game::turn_angle = 0;
     game::selection = 0;
 
     audio::set_muted(opt.muted); // from the first sample
     if (game::song) audio::play_looping(game::song);
+    mark("audio device opened, music playing");
     keys::reset();
     restart_loop();
     return true;

@@ -295,6 +295,56 @@ TEST(AudioLoop, BuffersOfAnySizeJoinIntoOneSeamlessLoop) {
     EXPECT_EQ(pos, 48u % 7);
 }
 
+// Music still being decoded plays up to the end of its decoded part and no
+// further: silence after it, and the next copy starts there again.
+TEST(AudioLoop, PlaybackNeverRunsPastTheDecodedPart) {
+    const audio::pcm seven = numbered_pcm(7, 1);
+    const struct {
+        std::size_t ready, start, size, next;
+        std::vector<int> heard; // -1: silence
+    } cases[] = {
+        {0, 0, 4, 0, {-1, -1, -1, -1}},
+        {3, 0, 5, 3, {0, 1, 2, -1, -1}},
+        {3, 3, 2, 3, {-1, -1}},
+        {3, 1, 2, 3, {1, 2}},
+        {6, 4, 4, 6, {4, 5, -1, -1}},
+        {7, 4, 5, 2, {4, 5, 6, 0, 1}}, // all there: the loop joins as ever
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("ready " + std::to_string(c.ready) + ", from " + std::to_string(c.start));
+        std::vector<std::int16_t> out(c.size, 77);
+        EXPECT_EQ(audio::fill_looping(seven, c.start, out, c.ready), c.next);
+        // Frame k of a numbered piece holds 100 k + 1; silence is 0.
+        std::vector<int> heard;
+        for (std::int16_t v : out)
+            heard.push_back(v == 0 ? -1 : (v - 1) / 100);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+// The music handed over for playing at once: its first seconds are there, the
+// rest follows in the background, and in the end it is the whole piece, the
+// same as a decode that is waited for.
+TEST(AudioDecode, PlayableMusicStartsWithItsFirstSecondsAndEndsWhole) {
+    audio::pending_decode pending(music_bytes());
+    const std::shared_ptr<const audio::pcm> music = pending.playable();
+    ASSERT_NE(music, nullptr);
+    const audio::pcm& whole = reference_music();
+    EXPECT_EQ(music->channels, whole.channels);
+    EXPECT_EQ(music->rate, whole.rate);
+    EXPECT_EQ(music->frames(), whole.frames());
+    const std::size_t first = music->ready();
+    EXPECT_GE(first, 2u * 44100u);
+    const auto ch = static_cast<std::size_t>(whole.channels);
+    EXPECT_TRUE(std::equal(whole.samples.begin(),
+                           whole.samples.begin() + static_cast<std::ptrdiff_t>(first * ch),
+                           music->samples.begin()));
+    music->wait();
+    EXPECT_EQ(music->ready(), whole.frames());
+    EXPECT_FALSE(first_difference(music->samples, whole.samples));
+    EXPECT_EQ(pending.get(), music);
+}
+
 TEST(AudioLoop, NothingToPlayFillsSilence) {
     std::vector<std::int16_t> out(8, 77);
     EXPECT_EQ(audio::fill_looping(audio::pcm{}, 5, out), 0u);
