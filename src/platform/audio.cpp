@@ -444,12 +444,13 @@ bool decode_into(decoder& dec, pcm& music, std::size_t from, std::size_t count,
         const std::size_t want = std::min(chunk_frames, count - got);
         const auto n =
             read_frames(dec.vf(), music.channels, music.samples.data() + (from + got) * ch, want);
-        if (!n || *n != want) return false;
-        got += want;
+        if (!n) return false;
+        got += *n;
         const std::size_t now = from - counted_from + got;
         const bool was_urgent = done.load(std::memory_order_relaxed) < urgent;
         done.store(now, std::memory_order_release);
         if (was_urgent && now >= urgent) st.tell();
+        if (*n != want) return false; // the stream ends before its stated length
     }
     return true;
 }

@@ -345,6 +345,33 @@ TEST(AudioDecode, PlayableMusicStartsWithItsFirstSecondsAndEndsWhole) {
     EXPECT_EQ(pending.get(), music);
 }
 
+// Music already playing whose stream turns out shorter than it says is cut
+// where its samples end, and loops there; unreadable bytes give no music.
+TEST(AudioDecode, PlayableMusicFoundShortIsCutWhereItEnds) {
+    const std::vector<unsigned char> claims_more = with_stated_length_moved(music_bytes(), 5000);
+    const audio::pcm& whole = reference_music();
+    testing::internal::CaptureStderr();
+    audio::pending_decode pending(claims_more);
+    const std::shared_ptr<const audio::pcm> music = pending.playable();
+    ASSERT_NE(music, nullptr);
+    music->wait();
+    const std::string said = testing::internal::GetCapturedStderr();
+    // Trusting the stated end, the decoder hands out the last block whole: a
+    // little more than the true length, but short of the claim.
+    EXPECT_GE(music->frames(), whole.frames());
+    EXPECT_LT(music->frames(), whole.frames() + 5000);
+    EXPECT_EQ(music->ready(), music->frames());
+    ASSERT_GE(music->samples.size(), whole.samples.size());
+    EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(), music->samples.begin()));
+    EXPECT_EQ(pending.get(), nullptr); // not the whole piece it claims to be
+    EXPECT_NE(said.find("the music is damaged after"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    const std::vector<unsigned char> garbage(5000, 0x5a);
+    audio::pending_decode bad(garbage);
+    EXPECT_EQ(bad.playable(), nullptr);
+}
+
 TEST(AudioLoop, NothingToPlayFillsSilence) {
     std::vector<std::int16_t> out(8, 77);
     EXPECT_EQ(audio::fill_looping(audio::pcm{}, 5, out), 0u);
