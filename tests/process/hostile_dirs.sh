@@ -16,6 +16,14 @@
 # table is never lost (compared byte for byte); no temporary file is left.
 # Where the table can be saved it is, with the game's score in it.
 #
+# Reaching a game over means waiting for the computer's ships to shoot the
+# player down: mostly three minutes, now and then ten or more. So by default
+# each game is left from the title screen at once, which proves the start
+# (where the table is read, and a hostile file could hang or crash the game)
+# and that nothing is written; the saving itself, in each of these places, is
+# tested in-process (tests/shell/test_scores.cpp). VOLTRANE_WHOLE_GAMES=1 plays
+# every case to its game over and checks the saved tables too.
+#
 # When run as root, for whom permission bits stop nothing, the game is played
 # by the user nobody (setpriv), as a player would; the full disk is a tmpfs
 # mounted in a mount namespace of the game's own (unshare -m as root, a user
@@ -29,6 +37,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 need_tools Xvfb xdotool xwd setpriv unshare od cmp
 chmod 755 "$work" # the player may be another user
 cd "$work"
+whole_games=${VOLTRANE_WHOLE_GAMES:-0}
 
 player=
 if [ "$(id -u)" -eq 0 ]; then
@@ -100,7 +109,7 @@ play() {
         exec env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
             ${file_size_limit:+MESA_SHADER_CACHE_DISABLE=true} \
             LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-x11.supp:print_suppressions=0" \
-            timeout -k 5 1200 $player "$game"
+            timeout -k 5 "$([ "$whole_games" = 1 ] && echo 1200 || echo 120)" $player "$game"
     ) > "$dir/out.txt" 2> "$dir/err.pipe" &
     local running=$!
 
@@ -113,7 +122,9 @@ play() {
         shot=$((shot + 1))
         case $state in
         title) # the title screen runs once the picture moves
-            if [ "$changed" -eq 1 ]; then
+            if [ "$changed" -eq 1 ] && [ "$whole_games" != 1 ]; then
+                state=leave
+            elif [ "$changed" -eq 1 ]; then
                 xdotool keydown space
                 sleep 0.3
                 xdotool keyup space
@@ -150,7 +161,7 @@ play() {
     rm -f "$dir/err.pipe" "$dir"/shot*.xwd
     kill "$xvfb" 2> /dev/null
     wait "$xvfb" 2> /dev/null
-    [ "$state" = leave ] || echo "the game ended before its game over was seen ($state)" >> "$dir/fails.txt"
+    [ "$state" = leave ] || echo "the game ended before it was told to ($state)" >> "$dir/fails.txt"
 }
 
 # The checks every case shares. `expect_line` 1: one line about scores.dat;
@@ -178,6 +189,16 @@ names_are() {
     want=$(printf '%s\n' "$@" | sort)
     got=$(ls -A "$dir" | sort)
     [ "$want" = "$got" ] || echo "$dir holds: $(tr '\n' ' ' <<< "$got")(expected: $*)"
+}
+
+# saved_or_kept FILE: after a whole game, the old table with the game's
+# score entered; after a game left at once, the old table untouched.
+saved_or_kept() {
+    if [ "$whole_games" = 1 ]; then
+        saved_after_a_game "$1"
+    else
+        cmp -s "$work/old.dat" "$1" || echo "$1 changed without a game"
+    fi
 }
 
 # run_case CASE: sets the directory up, plays, checks. Each case writes what
@@ -224,7 +245,7 @@ run_case() {
         play "$c"
         chmod 0755 "$cwd"
         common_checks "$c" 0
-        saved_after_a_game "$cwd/scores.dat" >> "$dir/fails.txt"
+        saved_or_kept "$cwd/scores.dat" >> "$dir/fails.txt"
         names_are "$cwd" scores.dat >> "$dir/fails.txt"
         ;;
     link)
@@ -236,7 +257,7 @@ run_case() {
         common_checks "$c" 0
         [ -L "$cwd/scores.dat" ] && [ "$(readlink "$cwd/scores.dat")" = ../elsewhere/kept.dat ] ||
             echo "the link is gone or changed: $(ls -l "$cwd")" >> "$dir/fails.txt"
-        saved_after_a_game "$dir/elsewhere/kept.dat" >> "$dir/fails.txt"
+        saved_or_kept "$dir/elsewhere/kept.dat" >> "$dir/fails.txt"
         names_are "$cwd" scores.dat >> "$dir/fails.txt"
         names_are "$dir/elsewhere" kept.dat >> "$dir/fails.txt"
         ;;
@@ -248,14 +269,20 @@ run_case() {
         common_checks "$c" 0
         [ -L "$cwd/scores.dat" ] && [ "$(readlink "$cwd/scores.dat")" = ../elsewhere/new.dat ] ||
             echo "the link is gone or changed: $(ls -l "$cwd")" >> "$dir/fails.txt"
-        if [ "$(stat -c %s "$dir/elsewhere/new.dat" 2> /dev/null)" = 84 ]; then
+        if [ "$whole_games" != 1 ]; then
+            [ ! -e "$dir/elsewhere/new.dat" ] || echo "a table was written without a game" >> "$dir/fails.txt"
+        elif [ "$(stat -c %s "$dir/elsewhere/new.dat" 2> /dev/null)" = 84 ]; then
             [ "$(values "$dir/elsewhere/new.dat" | tail -n 20 | sort -u)" = 0 ] && [ "$(values "$dir/elsewhere/new.dat" | head -n 1)" -ge 0 ] ||
                 echo "the new table is not one score and zeros: $(values "$dir/elsewhere/new.dat" | tr '\n' ' ')" >> "$dir/fails.txt"
         else
             echo "the link's file was not made, or is not 84 bytes: $(ls -l "$dir/elsewhere")" >> "$dir/fails.txt"
         fi
         names_are "$cwd" scores.dat >> "$dir/fails.txt"
-        names_are "$dir/elsewhere" new.dat >> "$dir/fails.txt"
+        if [ "$whole_games" = 1 ]; then
+            names_are "$dir/elsewhere" new.dat >> "$dir/fails.txt"
+        else
+            names_are "$dir/elsewhere" >> "$dir/fails.txt"
+        fi
         ;;
     full-disk)
         # The whole case runs in a mount namespace of its own, where a 64 KiB
@@ -270,7 +297,7 @@ run_case() {
             return
         fi
         export -f play common_checks names_are
-        export work here game player owner
+        export work here game player owner whole_games
         $ns bash -c '
             dir=$work/full-disk cwd=$dir/cwd
             mount -t tmpfs -o size=64k,mode=0755 hostile "$cwd" || { echo "cannot mount a tmpfs" >> "$dir/fails.txt"; exit; }
@@ -280,7 +307,7 @@ run_case() {
             chown -R "$owner" "$cwd"
             printf x >> "$cwd/filler2" 2> /dev/null && echo "the tmpfs is not full" >> "$dir/fails.txt"
             play full-disk
-            common_checks full-disk 1
+            common_checks full-disk "$whole_games"
             cmp -s "$work/old.dat" "$cwd/scores.dat" || echo "the old table was lost" >> "$dir/fails.txt"
             names_are "$cwd" scores.dat filler filler2 >> "$dir/fails.txt"
         '
@@ -290,15 +317,15 @@ run_case() {
         chown -R "$owner" "$cwd"
         file_size_limit=0
         play "$c"
-        common_checks "$c" 1
+        common_checks "$c" "$whole_games"
         cmp -s "$work/old.dat" "$cwd/scores.dat" || echo "the old table was lost" >> "$dir/fails.txt"
         names_are "$cwd" scores.dat >> "$dir/fails.txt"
         ;;
     esac
 }
 
-# The cases run side by side: each waits some minutes for the computer's
-# ships to shoot the player down, mostly doing nothing.
+# The cases run side by side: with whole games each waits some minutes for
+# the computer's ships to shoot the player down, mostly doing nothing.
 cases=(directory fifo unreadable readonly-dir link dangling-link full-disk size-limit)
 for c in "${cases[@]}"; do
     run_case "$c" > "$work/$c.log" 2>&1 &
