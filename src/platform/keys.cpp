@@ -1,15 +1,65 @@
 #include "platform/keys.h"
 
+#include "platform/audio.h"
 #include "platform/sdl_internal.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace keys {
 namespace {
 
 constexpr int key_count = 7;
+
+// The key table as the game sees it. Each key is down while any of its sources
+// holds it: the keyboard, a pad (by any of its controls) or, during playback,
+// the tape. A change of the table is noted only when this combined state
+// changes, so Left held on the keyboard and on the d-pad together stays down
+// until both let go.
 bool held[key_count] = {};
+bool keyboard[key_count] = {};
+bool taped[key_count] = {};
+
+// The controls of a pad that stand in for a key, as bits of pad::holds.
+enum pad_source : std::uint8_t {
+    dpad = 1,
+    stick = 2,
+    south = 4,   // A
+    trigger = 8, // the right one
+    back = 16,
+    start = 32, // outside play only
+};
+
+// The left stick and the right trigger count as pressed past 40 % of their
+// travel and as let go again below 30 %. The dead zone swallows a worn stick's
+// drift and a thumb resting on it; the gap between the two keeps a stick held
+// near the edge from chattering between pressed and released.
+constexpr int press_at = 13107;     // 40 % of 32767
+constexpr int release_below = 9830; // 30 % of 32767
+
+bool past(bool was, int amount) {
+    return was ? amount >= release_below : amount >= press_at;
+}
+
+struct pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+    std::uint8_t holds[key_count] = {}; // pad_source bits per key
+    // Where the stick and the trigger physically are (pushed or pulled past the
+    // dead zone), apart from holds: a flush forgets what they hold, but a stick
+    // still pushed must come back and be pushed again to press anew, as a key
+    // must be released.
+    bool out_left = false, out_right = false, out_up = false, out_down = false;
+    bool pulled = false;
+};
+std::vector<pad> pads;
+
 wait_hook on_wait = nullptr;
+wait_hook on_pause_wait = nullptr;
+bool in_play = false;
+bool pause_asked = false;
 
 std::uint64_t query_count = 0;
 change_hook on_change = nullptr;
@@ -37,6 +87,13 @@ int index_of(SDL_Keycode code) {
     }
 }
 
+constexpr int escape_i = static_cast<int>(key::escape);
+constexpr int space_i = static_cast<int>(key::space);
+constexpr int left_i = static_cast<int>(key::left);
+constexpr int right_i = static_cast<int>(key::right);
+constexpr int up_i = static_cast<int>(key::up);
+constexpr int down_i = static_cast<int>(key::down);
+
 bool is_close(const SDL_Event& ev) {
     return ev.type == SDL_QUIT ||
            (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE);
@@ -46,35 +103,226 @@ void note(int code, bool down) {
     if (on_change) on_change(change{query_count, code, down});
 }
 
-// Only a real change of the table is noted: a press of a key already down, or
-// the release of one already up, leaves the game seeing what it saw.
-void set(int i, bool down) {
-    if (held[i] == down) return;
-    held[i] = down;
-    note(i, down);
+bool combined(int i) {
+    if (from_tape) return taped[i];
+    if (keyboard[i]) return true;
+    return std::any_of(pads.begin(), pads.end(), [i](const pad& p) { return p.holds[i] != 0; });
+}
+
+// Brings the table in line with its sources. Only a real change is noted: a
+// press of a key already down, or the release of one already up, leaves the
+// game seeing what it saw.
+void settle() {
+    for (int i = 0; i < key_count; ++i) {
+        const bool now = combined(i);
+        if (held[i] == now) continue;
+        held[i] = now;
+        note(i, now);
+    }
 }
 
 void forget() {
-    for (bool& h : held)
-        h = false;
+    for (int i = 0; i < key_count; ++i)
+        held[i] = keyboard[i] = taped[i] = false;
+    for (pad& p : pads)
+        std::fill(std::begin(p.holds), std::end(p.holds), std::uint8_t{0});
 }
 
-// Applies one event to the key table; a repeated key-down is the system's
-// auto-repeat, not a press. Returns true for a fresh press of any key.
-bool apply(const SDL_Event& ev) {
-    if (is_close(ev)) throw window_closed{};
-    if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
-        if (display::internal::switch_key(ev.key)) return false; // full-screen/window
-        if (int i = index_of(ev.key.keysym.sym); i >= 0) set(i, true);
+pad* pad_of(SDL_JoystickID id) {
+    for (pad& p : pads)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+// SDL announces every pad it has a mapping for: those plugged in when it
+// starts, and any plugged in later.
+void open_pad(int device_index) {
+    if (!SDL_IsGameController(device_index)) return;
+    if (pad_of(SDL_JoystickGetDeviceInstanceID(device_index))) return;
+    SDL_GameController* c = SDL_GameControllerOpen(device_index);
+    if (!c) return;
+    pad p;
+    p.controller = c;
+    p.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    pads.push_back(p);
+}
+
+// Unplugged: whatever it held is let go.
+void close_pad(SDL_JoystickID id) {
+    const auto it =
+        std::find_if(pads.begin(), pads.end(), [id](const pad& p) { return p.id == id; });
+    if (it == pads.end()) return;
+    SDL_GameControllerClose(it->controller);
+    pads.erase(it);
+}
+
+// How an event is taken in.
+enum class intake {
+    keep,   // into the key table, each change noted at once
+    flush,  // the table is about to be forgotten: only what is physically held
+    paused, // into the key table, noted by the next query
+};
+
+// What one event was.
+struct taken {
+    int press = -1;         // a fresh press: the key's index, or other_key
+    bool pause_key = false; // P, Pause, or Start in play
+    bool redraw = false;    // the window wants its picture again
+};
+
+void hold(std::uint8_t& bits, std::uint8_t source, bool down, intake how) {
+    if (!down)
+        bits = static_cast<std::uint8_t>(bits & ~source);
+    else if (how != intake::flush)
+        bits = static_cast<std::uint8_t>(bits | source);
+}
+
+void ask_for_pause() {
+    if (!from_tape) pause_asked = true;
+}
+
+// A stick axis or the trigger moved: a press where it leaves the dead zone, a
+// release where it comes back.
+void axis(pad& p, const SDL_ControllerAxisEvent& a, intake how, taken& t) {
+    auto move = [&](bool& out, int amount, int key_i, std::uint8_t source) {
+        const bool now = past(out, amount);
+        if (now == out) return;
+        out = now;
+        hold(p.holds[key_i], source, now, how);
+        if (now) t.press = key_i;
+    };
+    const int v = a.value;
+    switch (a.axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        move(p.out_left, -v, left_i, stick);
+        move(p.out_right, v, right_i, stick);
+        break;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        move(p.out_up, -v, up_i, stick);
+        move(p.out_down, v, down_i, stick);
+        break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        move(p.pulled, v, space_i, trigger);
+        break;
+    default:
+        break;
+    }
+}
+
+// The key a pad's button stands for, and as which of the pad's sources.
+struct binding {
+    int key_i = -1;
+    std::uint8_t source = 0;
+};
+
+binding binding_of(Uint8 b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return {left_i, dpad};
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return {right_i, dpad};
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return {up_i, dpad};
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return {down_i, dpad};
+    case SDL_CONTROLLER_BUTTON_A:
+        return {space_i, south};
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return {escape_i, back};
+    case SDL_CONTROLLER_BUTTON_START:
+        return {space_i, start};
+    default:
+        return {};
+    }
+}
+
+void button(pad& p, const SDL_ControllerButtonEvent& b, intake how, taken& t) {
+    const bool down = b.state == SDL_PRESSED;
+    // In play Start pauses; on the title screen it chooses, as Space does. Its
+    // release lets go of Space wherever it was pressed.
+    if (down && b.button == SDL_CONTROLLER_BUTTON_START && in_play) {
+        ask_for_pause();
+        t.pause_key = true;
+        t.press = other_key;
+        return;
+    }
+    const binding k = binding_of(b.button);
+    if (k.key_i >= 0) hold(p.holds[k.key_i], k.source, down, how);
+    if (down) t.press = k.key_i >= 0 ? k.key_i : other_key;
+}
+
+bool wants_redraw(const SDL_Event& ev) {
+    if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) return true;
+    if (ev.type != SDL_WINDOWEVENT) return false;
+    switch (ev.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
         return true;
+    default:
+        return false;
     }
-    if (ev.type == SDL_KEYUP) {
-        if (int i = index_of(ev.key.keysym.sym); i >= 0) set(i, false);
-    }
-    return false;
 }
 
-// During playback the system's events still arrive; only leaving counts.
+// Applies one event to the key table's sources; a repeated key-down is the
+// system's auto-repeat, not a press.
+taken apply(const SDL_Event& ev, intake how) {
+    taken t;
+    if (is_close(ev)) throw window_closed{};
+    switch (ev.type) {
+    case SDL_KEYDOWN:
+        if (ev.key.repeat) break;
+        if (display::internal::switch_key(ev.key)) break; // full-screen/window
+        if (ev.key.keysym.sym == SDLK_m) {
+            // The music's switch, no key of the game: it changes nothing the
+            // game sees and does not end a wait.
+            audio::set_muted(!audio::muted());
+            break;
+        }
+        if (ev.key.keysym.sym == SDLK_p || ev.key.keysym.sym == SDLK_PAUSE) {
+            ask_for_pause();
+            t.pause_key = true;
+        }
+        if (const int i = index_of(ev.key.keysym.sym); i >= 0) {
+            if (how != intake::flush) keyboard[i] = true;
+            t.press = i;
+        } else {
+            t.press = other_key;
+        }
+        break;
+    case SDL_KEYUP:
+        if (const int i = index_of(ev.key.keysym.sym); i >= 0) keyboard[i] = false;
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        open_pad(ev.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        close_pad(ev.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (pad* p = pad_of(ev.cbutton.which)) button(*p, ev.cbutton, how, t);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (pad* p = pad_of(ev.caxis.which)) axis(*p, ev.caxis, how, t);
+        break;
+    case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            ask_for_pause();
+        break;
+    default:
+        break;
+    }
+    t.redraw = wants_redraw(ev);
+    if (how == intake::keep) settle();
+    return t;
+}
+
+// During playback the system's events still arrive; only leaving counts, and
+// pads are kept track of as they come and go.
 void take_in_watching() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_PumpEvents();
@@ -83,6 +331,12 @@ void take_in_watching() {
         if (is_close(ev)) throw window_closed{};
         if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_ESCAPE)
             throw window_closed{};
+        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_m)
+            audio::set_muted(!audio::muted());
+        if (ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+            throw window_closed{};
+        if (ev.type == SDL_CONTROLLERDEVICEADDED) open_pad(ev.cdevice.which);
+        if (ev.type == SDL_CONTROLLERDEVICEREMOVED) close_pad(ev.cdevice.which);
     }
 }
 
@@ -94,43 +348,44 @@ bool take_in_tape() {
     while (!tape.empty() && tape.front().query <= query_count) {
         const change c = tape.front();
         tape.pop_front();
-        if (c.code >= 0 && c.code < key_count)
-            set(c.code, c.down);
-        else
+        if (c.code >= 0 && c.code < key_count) {
+            taped[c.code] = c.down;
+            settle();
+        } else {
             note(c.code, c.down);
+        }
         pressed = pressed || c.down;
     }
     return pressed;
 }
 
 // Takes in everything the system has delivered since the last look.
-void take_in(bool keep_keys) {
+void take_in(intake how) {
     if (from_tape) {
         take_in_tape();
         return;
     }
+    // What changed while the game was paused is noted here, by the first query
+    // to see it.
+    if (how == intake::keep) settle();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_PumpEvents();
     SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        if (keep_keys)
-            apply(ev);
-        else if (is_close(ev))
-            throw window_closed{};
-    }
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        apply(ev, how);
 }
 
 } // namespace
 
 bool down(key k) {
     ++query_count;
-    take_in(true);
+    take_in(intake::keep);
     return held[static_cast<int>(k)];
 }
 
 void flush() {
     ++query_count;
-    take_in(false);
+    take_in(intake::flush);
     forget();
 }
 
@@ -140,7 +395,7 @@ void wait_for_key() {
     if (from_tape)
         take_in_watching();
     else
-        take_in(false);
+        take_in(intake::flush);
     forget();
     if (on_wait) on_wait();
     if (from_tape) {
@@ -151,19 +406,72 @@ void wait_for_key() {
     SDL_Event ev;
     for (;;) {
         if (SDL_WaitEvent(&ev) == 0) return; // the event system broke down: do not hang
-        if (apply(ev)) {
-            if (index_of(ev.key.keysym.sym) < 0) note(other_key, true);
-            return;
-        }
+        const taken t = apply(ev, intake::keep);
+        if (t.press < 0) continue;
+        // A press of a key the game uses is on the tape as that key going
+        // down; any other press must be there too, to end the wait on playback.
+        if (t.press >= key_count || !held[t.press]) note(other_key, true);
+        return;
     }
 }
 
 void reset() {
     forget();
+    std::erase_if(pads, [](const pad& p) {
+        return !SDL_WasInit(SDL_INIT_GAMECONTROLLER) ||
+               SDL_GameControllerFromInstanceID(p.id) != p.controller;
+    });
 }
 
 void set_wait_hook(wait_hook hook) {
     on_wait = hook;
+}
+
+void set_in_play(bool playing_now) {
+    in_play = playing_now;
+}
+
+bool pause_requested() {
+    return pause_asked;
+}
+
+void drop_pause_request() {
+    pause_asked = false;
+}
+
+namespace {
+
+// The next event, sleeping until there is one. SDL's own wait looks for
+// events every millisecond once a joystick is attached; a pause does not need
+// answering that fast, and ten naps a second less than that cost next to
+// nothing.
+bool next_event(SDL_Event& ev) {
+    if (SDL_NumJoysticks() <= 0) return SDL_WaitEventTimeout(&ev, 1000) == 1;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    SDL_Delay(10);
+    return false;
+}
+
+} // namespace
+
+pause_event wait_while_paused() {
+    pause_asked = false;
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return pause_event::resume;
+    for (;;) {
+        if (on_pause_wait) on_pause_wait();
+        SDL_Event ev;
+        if (!next_event(ev)) continue;
+        const taken t = apply(ev, intake::paused);
+        pause_asked = false; // losing the focus again while paused asks for nothing new
+        if (t.pause_key) return pause_event::resume;
+        if (t.press == escape_i) return pause_event::abandon;
+        if (t.redraw) return pause_event::redraw;
+    }
+}
+
+void set_pause_hook(wait_hook hook) {
+    on_pause_wait = hook;
 }
 
 std::uint64_t queries() {
@@ -179,6 +487,9 @@ void play() {
     from_tape = true;
     tape.clear();
     query_count = 0;
+    pause_asked = false;
+    // The tape takes over from what the game sees now.
+    std::copy(std::begin(held), std::end(held), std::begin(taped));
 }
 
 void feed(const change& c) {
@@ -192,6 +503,9 @@ std::size_t unplayed() {
 void stop_playing() {
     from_tape = false;
     tape.clear();
+    // The keys the tape left down stay down until the keyboard lets them go.
+    std::copy(std::begin(taped), std::end(taped), std::begin(keyboard));
+    std::fill(std::begin(taped), std::end(taped), false);
 }
 
 bool playing() {

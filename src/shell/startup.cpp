@@ -61,6 +61,9 @@ bool startup(const startup_options& opt, std::string& error) {
             return false;
         }
         sdl_started = true;
+        // Gamepads: SDL announces those already plugged in as it starts. A
+        // machine where they cannot be had still plays with the keyboard.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     mark("SDL started");
 

@@ -1,9 +1,11 @@
+#include "platform/audio.h"
 #include "platform/keys.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,59 @@ TEST_F(Keys, WaitForKeyFlushesThenReturnsOnANewPress) {
             EXPECT_FALSE(keys::down(key::up)) << c.what;
         }
     }
+}
+
+std::vector<keys::change> m_taped;
+
+void push_m(Uint32 type, Uint8 repeat) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.repeat = repeat;
+    ev.key.keysym.sym = SDLK_m;
+    SDL_PushEvent(&ev);
+}
+
+TEST_F(Keys, MSwitchesTheMusicOffAndOnAndIsNoKeyOfTheGame) {
+    audio::set_muted(false);
+    m_taped.clear();
+    keys::record([](const keys::change& c) { m_taped.push_back(c); });
+    inject::press(key::left);
+    push_m(SDL_KEYDOWN, 0);
+    EXPECT_TRUE(keys::down(key::left));
+    EXPECT_TRUE(audio::muted());
+    push_m(SDL_KEYDOWN, 1); // held: the system's auto-repeat switches nothing
+    push_m(SDL_KEYUP, 0);
+    EXPECT_TRUE(keys::down(key::left));
+    EXPECT_TRUE(audio::muted());
+    push_m(SDL_KEYDOWN, 0);
+    keys::flush(); // taken in by a flush as well
+    EXPECT_FALSE(audio::muted());
+    push_m(SDL_KEYUP, 0);
+
+    // It does not end a wait; the press after it does.
+    keys::set_wait_hook([] {
+        push_m(SDL_KEYDOWN, 0);
+        inject::press(key::down);
+    });
+    keys::wait_for_key();
+    keys::set_wait_hook(nullptr);
+    EXPECT_TRUE(audio::muted());
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP), 0)
+        << "the wait ended on M";
+    // The game saw Left go down and Down end the wait, and nothing of M.
+    ASSERT_EQ(m_taped.size(), 2u);
+    EXPECT_EQ(m_taped[0].code, static_cast<int>(key::left));
+    EXPECT_EQ(m_taped[1].code, static_cast<int>(key::down));
+
+    // Someone watching a recording may switch it too.
+    keys::record(nullptr);
+    keys::play();
+    push_m(SDL_KEYDOWN, 0);
+    EXPECT_FALSE(keys::down(key::left));
+    EXPECT_FALSE(audio::muted());
+    keys::stop_playing();
+    audio::set_muted(false);
 }
 
 TEST_F(Keys, ClosingTheWindowIsReportedFromAnyQuery) {
