@@ -5,6 +5,7 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/keys.h"
+#include "platform/pause_screen.h"
 #include "shell/shell.h"
 #include "shell/state.h"
 #include "shell/title.h"
@@ -36,6 +37,7 @@ void game_reset() {
 }
 
 frame_result title_frame() {
+    keys::set_in_play(false);
     draw::clear();
     if (keys::down(key::escape)) return frame_result::exit;
     if (keys::down(key::up) || keys::down(key::down)) {
@@ -51,11 +53,31 @@ frame_result title_frame() {
     spawn_title_chunk();
     chunk_list.pass([](const std::shared_ptr<chunk>& c) { c->update(); });
     draw_title_screen();
+    keys::drop_pause_request(); // only play pauses
     display::present();
     return frame_result::go_on;
 }
 
+namespace {
+
+// The game stands still on the frame just presented, with "Paused" over it,
+// until the player resumes or abandons; the music plays on. Nothing runs and
+// no key is asked for meanwhile, so the game goes on exactly where it stopped:
+// an abandon is Escape held in the key table, which the next frame's Escape
+// check sees as it would in play.
+void pause_play() {
+    struct kept_while_paused {
+        ~kept_while_paused() { pause_screen::release(); }
+    } kept;
+    pause_screen::show(game::title_font);
+    while (keys::wait_while_paused() == keys::pause_event::redraw)
+        pause_screen::show(game::title_font);
+}
+
+} // namespace
+
 void play_frame() {
+    keys::set_in_play(true);
     draw::clear();
     if (keys::down(key::escape)) {
         game::mode = 0;
@@ -71,7 +93,13 @@ void play_frame() {
     chunk_list.pass([](const std::shared_ptr<chunk>& c) { c->update(); });
     draw_radar();
     draw_hud();
+    // A pause asked for during the frame begins once it is finished: the
+    // frame is kept before it is shown, while its pixels are sure to be there.
+    const bool pause = game::mode == 1 && keys::pause_requested();
+    keys::drop_pause_request();
+    if (pause) pause_screen::keep_frame();
     display::present();
+    if (pause) pause_play();
 }
 
 namespace {
@@ -81,6 +109,7 @@ bool escape_test_due = true;
 } // namespace
 
 frame_result step() {
+    keys::set_in_play(game::mode == 1);
     if (escape_test_due) {
         escape_test_due = false;
         if (keys::down(key::escape)) return frame_result::exit;
