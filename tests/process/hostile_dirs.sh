@@ -84,7 +84,7 @@ play() {
     local dir=$work/$1
     echo none > "$dir/status.txt"
     rm -f "$dir/display.txt"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> "$dir/display.txt" 2> "$dir/xvfb.txt" &
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3> "$dir/display.txt" 2> "$dir/xvfb.txt" &
     local xvfb=$!
     for _ in $(seq 100); do
         [ -s "$dir/display.txt" ] && break

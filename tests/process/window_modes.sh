@@ -31,7 +31,10 @@ trap 'stop_wm; cleanup' EXIT
 # start_x [wm]: a 1024 x 768 screen, with evilwm when asked for.
 start_x() {
     rm -f display.txt
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display.txt 2> xvfb.txt &
+    # -noreset: an X server whose last client leaves resets itself and refuses
+    # connections meanwhile; the checks below come and go between the game's
+    # runs, and the window manager could be turned away.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> display.txt 2> xvfb.txt &
     xvfb_pid=$!
     local tries=0
     while [ ! -s display.txt ]; do
@@ -52,6 +55,7 @@ start_x() {
             tries=$((tries + 1))
             if [ "$tries" -gt 100 ] || ! kill -0 "$wm_pid" 2> /dev/null; then
                 fail "evilwm did not start: $(cat wm.txt)"
+                stop_x # nothing may be left running: the clean-up waits for it
                 return 1
             fi
             sleep 0.1
