@@ -67,7 +67,7 @@ void print_help() {
                 "                                      title screen, quit\n"
                 "  M                                   mute and unmute the music\n"
                 "  F11 or Alt+Enter                    switch between full-screen and a window\n"
-                "After a game is lost, any key or pad button returns to the title screen.\n"
+                "After a game is lost, any other key or pad button returns to the title screen.\n"
                 "Scores are kept in scores.dat in the current directory.\n\n"
                 "Options:\n",
                 usage_line().c_str());
