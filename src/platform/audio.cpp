@@ -540,13 +540,18 @@ void run_first(std::span<const unsigned char> bytes, pcm* music, decode_state* s
             st->length.store(damaged_at, std::memory_order_release);
             reported = true;
         }
-        st->finished = true;
     }
-    st->changed.notify_all();
+    // Said before the decode counts as finished, so that whoever waits for
+    // the whole piece finds the message already out.
     if (reported)
         std::fprintf(stderr,
                      "voltrane: the music is damaged after %zu s; looping what could be decoded\n",
                      damaged_at / static_cast<std::size_t>(lay->rate));
+    {
+        std::lock_guard lock(st->m);
+        st->finished = true;
+    }
+    st->changed.notify_all();
 }
 
 } // namespace
