@@ -84,24 +84,12 @@ start_game() {
 # window shows before the title screen runs, so Escape is pressed again until
 # the game has gone.
 end_game() {
-    local status=none
-    for _ in $(seq 20); do
-        xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
-        sleep 0.5
-        if ! kill -0 "$game_pid" 2> /dev/null; then
-            wait "$game_pid"
-            status=$?
-            break
-        fi
-    done
-    if [ "$status" = none ]; then
+    escape_until_gone
+    if [ "$game_status" = none ]; then
         fail "$what: the game did not end on Escape"
-        kill "$game_pid" 2> /dev/null
-        wait "$game_pid" 2> /dev/null
-    elif [ "$status" -ne 0 ]; then
-        fail "$what: the game ended with status $status; stderr: $(cat err.txt)"
+    elif [ "$game_status" -ne 0 ]; then
+        fail "$what: the game ended with status $game_status; stderr: $(cat err.txt)"
     fi
-    game_pid=
     # SDL's disk audio driver announces itself there, loudly.
     [ "${audio_driver:-}" != disk ] || sed -i '/^CRITICAL: /d' err.txt
     [ ! -s err.txt ] || fail "$what: the game wrote to standard error: $(cat err.txt)"

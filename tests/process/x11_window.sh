@@ -77,28 +77,12 @@ $info"
 
     fi
     # The keyboard reaches the game with no window manager to give it focus.
-    # The window shows before start-up has finished, and a press before the
-    # title screen runs is not one the title screen sees, so Escape is
-    # pressed again every second; each press is held for a few frames, since
-    # the game reads the key state once a frame.
-    local status=none
-    for _ in $(seq 20); do
-        [ -z "$win" ] || { xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; }
-        sleep 0.7
-        if ! kill -0 "$game_pid" 2> /dev/null; then
-            wait "$game_pid"
-            status=$?
-            break
-        fi
-    done
-    if [ "$status" = none ]; then
+    escape_until_gone
+    if [ "$game_status" = none ]; then
         fail "$what: the game did not end on Escape"
-        kill "$game_pid" 2> /dev/null
-        wait "$game_pid" 2> /dev/null
-    elif [ "$status" -ne 0 ]; then
-        fail "$what: the game ended with status $status; stderr: $(cat err.txt)"
+    elif [ "$game_status" -ne 0 ]; then
+        fail "$what: the game ended with status $game_status; stderr: $(cat err.txt)"
     fi
-    game_pid=
     [ ! -s err.txt ] || fail "$what: the game wrote to standard error: $(cat err.txt)"
     kill "$xvfb_pid" 2> /dev/null
     wait "$xvfb_pid" 2> /dev/null

@@ -4,6 +4,7 @@
 #   fail "what went wrong"   marks the current case failed and says why
 #   done_case                closes the current case and counts it
 #   need_tools TOOL...       stops at once when a tool is missing
+#   escape_until_gone        taps Escape until the game ($game_pid) has ended
 # Set xvfb_pid and game_pid to what should be stopped at the end.
 work=$(mktemp -d)
 passed=0
@@ -30,4 +31,30 @@ need_tools() {
     for tool in "$@"; do
         command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --test)"; exit 1; }
     done
+}
+
+# The window shows before start-up has finished, and a press before the title
+# screen runs is not one the title screen sees, so Escape is tapped about once
+# a second until the game has gone, up to 20 times; each tap is held for a few
+# frames, since the game reads the key state once a frame. Sets game_status to
+# the game's exit status, or to "none" when it never ended (it is then
+# stopped), and clears game_pid.
+escape_until_gone() {
+    game_status=none
+    for _ in $(seq 20); do
+        xdotool keydown Escape
+        sleep 0.3
+        xdotool keyup Escape
+        sleep 0.7
+        if ! kill -0 "$game_pid" 2> /dev/null; then
+            wait "$game_pid"
+            game_status=$?
+            break
+        fi
+    done
+    if [ "$game_status" = none ]; then
+        kill "$game_pid" 2> /dev/null
+        wait "$game_pid" 2> /dev/null
+    fi
+    game_pid=
 }

@@ -78,18 +78,8 @@ key Right 0.5
 key z 1
 key Escape 0.3
 sleep 0.5
-status=none
-for _ in $(seq 20); do
-    key Escape 0.3
-    sleep 0.7
-    if ! kill -0 "$game_pid" 2> /dev/null; then
-        wait "$game_pid"
-        status=$?
-        break
-    fi
-done
-game_pid=
-[ "$status" = 0 ] || fail "recording: the game ended with status $status; stderr: $(cat err.txt)"
+escape_until_gone
+[ "$game_status" = 0 ] || fail "recording: the game ended with status $game_status; stderr: $(cat err.txt)"
 [ ! -s err.txt ] || fail "recording: the game wrote to standard error: $(cat err.txt)"
 last=$(tail -n 1 rec.vrec)
 [[ "$last" =~ ^exit\ ([0-9]+)$ ]] || fail "recording: the last line is '$last', not the exit"
