@@ -196,24 +196,32 @@ std::optional<std::size_t> read_frames(OggVorbis_File* vf, int channels, std::in
     return got;
 }
 
-// The second half of a split decode: a decoder of its own, seeked to `from`, decoding to the
-// end into `out`, which has room for exactly the frames that remain.
-bool decode_tail(std::span<const unsigned char> bytes, const layout& expected, std::size_t from,
-                 std::int16_t* out) {
+// The second half of a split decode: a decoder of its own, seeked to `from`, where
+// `read(decoder, frames)` decodes the frames that remain into place.
+template <class Read>
+bool decode_tail_with(std::span<const unsigned char> bytes, const layout& expected,
+                      std::size_t from, Read&& read) {
     decoder dec(bytes);
     if (!dec.open()) return false;
     const auto lay = describe(dec.vf());
     if (!lay || lay->channels != expected.channels || lay->frames != expected.frames) return false;
     if (from > 0 && ov_pcm_seek(dec.vf(), static_cast<ogg_int64_t>(from)) != 0) return false;
     if (ov_pcm_tell(dec.vf()) != static_cast<ogg_int64_t>(from)) return false;
-    const std::size_t remaining = expected.frames - from;
-    const auto got = read_frames(dec.vf(), lay->channels, out, remaining);
-    if (!got || *got != remaining) return false;
+    if (!read(dec, expected.frames - from)) return false;
     // The stream must end where its length says, or the halves would not join up to what a
     // single decoder produces.
     std::vector<std::int16_t> probe(static_cast<std::size_t>(lay->channels));
     const auto extra = read_frames(dec.vf(), lay->channels, probe.data(), 1);
     return extra && *extra == 0;
+}
+
+// The same into `out`, which has room for exactly the frames that remain.
+bool decode_tail(std::span<const unsigned char> bytes, const layout& expected, std::size_t from,
+                 std::int16_t* out) {
+    return decode_tail_with(bytes, expected, from, [&](decoder& dec, std::size_t remaining) {
+        const auto got = read_frames(dec.vf(), expected.channels, out, remaining);
+        return got && *got == remaining;
+    });
 }
 
 // ---- Playback ------------------------------------------------------------------------------
@@ -459,18 +467,9 @@ void run_second(std::span<const unsigned char> bytes, pcm* music, decode_state* 
     lower_priority();
     bool ok = false;
     try {
-        decoder dec(bytes);
-        const auto again = dec.open() ? describe(dec.vf()) : std::nullopt;
-        ok = again && again->channels == lay.channels && again->frames == lay.frames &&
-             (st->half == 0 || ov_pcm_seek(dec.vf(), static_cast<ogg_int64_t>(st->half)) == 0) &&
-             ov_pcm_tell(dec.vf()) == static_cast<ogg_int64_t>(st->half) &&
-             decode_into(dec, *music, st->half, lay.frames - st->half, st->tail, st->half, *st, 0);
-        if (ok) {
-            // The stream must end where its length says.
-            std::vector<std::int16_t> probe(static_cast<std::size_t>(lay.channels));
-            const auto extra = read_frames(dec.vf(), lay.channels, probe.data(), 1);
-            ok = extra && *extra == 0;
-        }
+        ok = decode_tail_with(bytes, lay, st->half, [&](decoder& dec, std::size_t remaining) {
+            return decode_into(dec, *music, st->half, remaining, st->tail, st->half, *st, 0);
+        });
     } catch (const std::exception&) {
         ok = false;
     }
