@@ -46,6 +46,7 @@ image load_image(std::span<const unsigned char> png_bytes) {
     auto data = std::make_shared<image_data>();
     data->texture.texture = t;
     data->texture.generation = display::internal::generation();
+    data->pixels = std::move(argb);
     return image{data, w, h};
 }
 
@@ -126,5 +127,8 @@ font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size) {
     data->atlas.texture = make_texture(argb, atlas_w, atlas_h);
     data->atlas.generation = display::internal::generation();
     if (!data->atlas.texture) return {};
+    data->atlas_pixels = std::move(argb);
+    data->atlas_w = atlas_w;
+    data->atlas_h = atlas_h;
     return font{data, pixel_size};
 }

@@ -2,6 +2,9 @@
 // Shared between the platform's own files; never included by game code.
 #include <SDL.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace display::internal {
 SDL_Renderer* renderer();
 // Counts renderers opened. Closing the display destroys its textures with it, so a
@@ -39,6 +42,7 @@ void flush();
 
 struct image_data {
     owned_texture texture;
+    std::vector<std::uint32_t> pixels; // ARGB8888, width to a row; black made transparent
 };
 
 // One glyph of a font's atlas.
@@ -52,6 +56,8 @@ struct glyph_box {
 
 struct font_data {
     owned_texture atlas;
+    std::vector<std::uint32_t> atlas_pixels; // ARGB8888: white, the coverage as alpha
+    int atlas_w = 0, atlas_h = 0;
     int ascender = 0; // from the top of the line down to the baseline
     glyph_box glyphs[128];
 };

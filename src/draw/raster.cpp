@@ -1,0 +1,658 @@
+#include "draw/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace raster {
+namespace {
+
+// Frame pixels are 0x00RRGGBB; pictures 0xAARRGGBB. Every blend works on each
+// of the three colour channels alone, in whole numbers, in one of the two ways
+// SDL does:
+//  - "over": per-pixel alpha, a channel becomes (s * a >> 8) + (d * (255 - a) >> 8),
+//    alpha 0 leaves the pixel, alpha 255 copies the colour (shapes, and
+//    pictures drawn untinted);
+//  - "/255": every product divided by 255, cut toward zero (boxes, points, and
+//    pictures drawn tinted or faded).
+// x / 255 == (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255, which keeps
+// the division in 16-bit lanes.
+constexpr std::uint32_t rgb_mask = 0x00ffffffu;
+
+inline unsigned div255(unsigned x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+inline unsigned ch(std::uint32_t p, int shift) {
+    return (p >> shift) & 255u;
+}
+inline std::uint32_t pack(unsigned r, unsigned g, unsigned b) {
+    return (r << 16) | (g << 8) | b;
+}
+
+// ---- the plain loops: the reference the SIMD loops must match ----
+
+// A box or point: d = d * (255 - a) / 255 + s', s' the colour already times a / 255.
+void fill_blend_scalar(std::uint32_t* d, int n, std::uint32_t s, unsigned inva) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = d[i];
+        d[i] = pack(div255(ch(p, 16) * inva) + ch(s, 16), div255(ch(p, 8) * inva) + ch(s, 8),
+                    div255(ch(p, 0) * inva) + ch(s, 0));
+    }
+}
+
+// A shape's pixel: d = c + (d * (255 - a) >> 8), c the colour already times a >> 8.
+void over_blend_scalar(std::uint32_t* d, int n, std::uint32_t c, unsigned inva) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = d[i];
+        d[i] = pack(ch(c, 16) + ((ch(p, 16) * inva) >> 8), ch(c, 8) + ((ch(p, 8) * inva) >> 8),
+                    ch(c, 0) + ((ch(p, 0) * inva) >> 8));
+    }
+}
+
+// A picture by its own alpha, untinted.
+void blit_over_scalar(std::uint32_t* d, const std::uint32_t* s, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = s[i];
+        const unsigned a = p >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+            d[i] = p & rgb_mask;
+            continue;
+        }
+        const std::uint32_t q = d[i];
+        const unsigned ia = 255 - a;
+        d[i] = pack(((ch(p, 16) * a) >> 8) + ((ch(q, 16) * ia) >> 8),
+                    ((ch(p, 8) * a) >> 8) + ((ch(q, 8) * ia) >> 8),
+                    ((ch(p, 0) * a) >> 8) + ((ch(q, 0) * ia) >> 8));
+    }
+}
+
+// A picture tinted by `mod` (0xAARRGGBB): colour and alpha times the tint / 255,
+// the colour times the alpha / 255, over the frame times (255 - alpha) / 255.
+void blit_tinted_scalar(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
+    const unsigned mr = ch(mod, 16), mg = ch(mod, 8), mb = ch(mod, 0), ma = mod >> 24;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = s[i], q = d[i];
+        const unsigned a = div255((p >> 24) * ma), ia = 255 - a;
+        const unsigned r = div255(div255(ch(p, 16) * mr) * a);
+        const unsigned g = div255(div255(ch(p, 8) * mg) * a);
+        const unsigned b = div255(div255(ch(p, 0) * mb) * a);
+        d[i] =
+            pack(r + div255(ch(q, 16) * ia), g + div255(ch(q, 8) * ia), b + div255(ch(q, 0) * ia));
+    }
+}
+
+#if defined(__SSE2__)
+// ---- SSE2: four pixels at a time, each channel in a 16-bit lane ----
+
+inline __m128i div255_16(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i lanes_of(std::uint32_t p) {
+    return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), _mm_setzero_si128());
+}
+// Each pixel's alpha lane copied to its four lanes.
+inline __m128i alpha_16(__m128i x) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff);
+}
+
+void fill_blend_sse2(std::uint32_t* d, int n, std::uint32_t s, unsigned inva) {
+    const __m128i z = _mm_setzero_si128(), ia = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i c = lanes_of(s), keep = _mm_set1_epi32(static_cast<int>(rgb_mask));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo =
+            _mm_add_epi16(div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), ia)), c);
+        const __m128i hi =
+            _mm_add_epi16(div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), ia)), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+    }
+    fill_blend_scalar(d + i, n - i, s, inva);
+}
+
+void over_blend_sse2(std::uint32_t* d, int n, std::uint32_t c, unsigned inva) {
+    const __m128i z = _mm_setzero_si128(), ia = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i cc = lanes_of(c), keep = _mm_set1_epi32(static_cast<int>(rgb_mask));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo =
+            _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), ia), 8), cc);
+        const __m128i hi =
+            _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), ia), 8), cc);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+    }
+    over_blend_scalar(d + i, n - i, c, inva);
+}
+
+void blit_over_sse2(std::uint32_t* d, const std::uint32_t* s, int n) {
+    const __m128i z = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
+    const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(rgb_mask));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i a = _mm_and_si128(p, amask);
+        const __m128i none = _mm_cmpeq_epi32(a, z);
+        if (_mm_movemask_epi8(none) == 0xffff) continue;
+        const __m128i full = _mm_cmpeq_epi32(a, amask);
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i plo = _mm_unpacklo_epi8(p, z), phi = _mm_unpackhi_epi8(p, z);
+        const __m128i alo = alpha_16(plo), ahi = alpha_16(phi);
+        const __m128i lo = _mm_add_epi16(
+            _mm_srli_epi16(_mm_mullo_epi16(plo, alo), 8),
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, z), _mm_xor_si128(alo, ff)), 8));
+        const __m128i hi = _mm_add_epi16(
+            _mm_srli_epi16(_mm_mullo_epi16(phi, ahi), 8),
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(q, z), _mm_xor_si128(ahi, ff)), 8));
+        __m128i r = _mm_packus_epi16(lo, hi);
+        r = _mm_or_si128(_mm_and_si128(full, p), _mm_andnot_si128(full, r));
+        r = _mm_or_si128(_mm_and_si128(none, q), _mm_andnot_si128(none, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(r, keep));
+    }
+    blit_over_scalar(d + i, s + i, n - i);
+}
+
+void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
+    const __m128i z = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
+    const __m128i m = lanes_of(mod), keep = _mm_set1_epi32(static_cast<int>(rgb_mask));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i slo = div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), m));
+        const __m128i shi = div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), m));
+        const __m128i alo = alpha_16(slo), ahi = alpha_16(shi);
+        const __m128i lo = _mm_add_epi16(
+            div255_16(_mm_mullo_epi16(slo, alo)),
+            div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, z), _mm_xor_si128(alo, ff))));
+        const __m128i hi = _mm_add_epi16(
+            div255_16(_mm_mullo_epi16(shi, ahi)),
+            div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(q, z), _mm_xor_si128(ahi, ff))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+    }
+    blit_tinted_scalar(d + i, s + i, n - i, mod);
+}
+
+// ---- AVX2: eight pixels at a time, where the frame-wide loops spend their time ----
+
+__attribute__((target("avx2"))) inline __m256i div255_16x(__m256i x) {
+    const __m256i one = _mm256_set1_epi16(1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)),
+                             8);
+}
+
+__attribute__((target("avx2"))) void fill_blend_avx2(std::uint32_t* d, int n, std::uint32_t s,
+                                                     unsigned inva) {
+    const __m256i z = _mm256_setzero_si256(), ia = _mm256_set1_epi16(static_cast<short>(inva));
+    const __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(s)), z);
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(rgb_mask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo =
+            _mm256_add_epi16(div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), ia)), c);
+        const __m256i hi =
+            _mm256_add_epi16(div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), ia)), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep));
+    }
+    fill_blend_sse2(d + i, n - i, s, inva);
+}
+
+__attribute__((target("avx2"))) void over_blend_avx2(std::uint32_t* d, int n, std::uint32_t c,
+                                                     unsigned inva) {
+    const __m256i z = _mm256_setzero_si256(), ia = _mm256_set1_epi16(static_cast<short>(inva));
+    const __m256i cc = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(c)), z);
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(rgb_mask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), ia), 8), cc);
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), ia), 8), cc);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep));
+    }
+    over_blend_sse2(d + i, n - i, c, inva);
+}
+#endif
+
+struct loops {
+    void (*fill_blend)(std::uint32_t*, int, std::uint32_t, unsigned);
+    void (*over_blend)(std::uint32_t*, int, std::uint32_t, unsigned);
+    void (*blit_over)(std::uint32_t*, const std::uint32_t*, int);
+    void (*blit_tinted)(std::uint32_t*, const std::uint32_t*, int, std::uint32_t);
+};
+
+loops loops_for(simd s) {
+#if defined(__SSE2__)
+    if (s == simd::avx2)
+        return {fill_blend_avx2, over_blend_avx2, blit_over_sse2, blit_tinted_sse2};
+    if (s == simd::sse2)
+        return {fill_blend_sse2, over_blend_sse2, blit_over_sse2, blit_tinted_sse2};
+#endif
+    (void)s;
+    return {fill_blend_scalar, over_blend_scalar, blit_over_scalar, blit_tinted_scalar};
+}
+
+simd detect() {
+#if defined(__SSE2__)
+#if defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2")) return simd::avx2;
+#endif
+    return simd::sse2;
+#else
+    return simd::scalar;
+#endif
+}
+
+simd current = detect();
+loops run = loops_for(current);
+
+std::uint32_t packed(rgba c) {
+    return (static_cast<std::uint32_t>(c.a) << 24) | pack(c.r, c.g, c.b);
+}
+
+// The screen's rectangle as SDL intersects with it: false when nothing is left.
+bool clip_to_frame(rect& r) {
+    if (r.w <= 0 || r.h <= 0) return false;
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
+    if (x1 <= x0 || y1 <= y0) return false;
+    r = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+// Floor and ceiling of a / b for b > 0.
+long long floor_div(long long a, long long b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+long long ceil_div(long long a, long long b) {
+    return -floor_div(-a, b);
+}
+
+// ---- turning a picture, as SDL's rotozoomer does it ----
+
+struct turn_box {
+    rect dest;
+    double cangle = 1, sangle = 0;
+};
+
+// The box the turned picture needs, relative to the unturned one's corner, and
+// the sine and cosine the turning uses (reversed: SDL turns clockwise).
+turn_box turned_box(int w, int h, double angle, fpoint centre) {
+    const double rad = angle * (std::numbers::pi / 180.0);
+    const double sn = std::sin(rad), cs = std::cos(rad);
+    auto turn = [&](double sx, double sy, double& dx, double& dy) {
+        sx -= centre.x;
+        sy -= centre.y;
+        dx = cs * sx - sn * sy;
+        dy = sn * sx + cs * sy;
+        dx += centre.x;
+        dy += centre.y;
+    };
+    double x0, x1, x2, x3, y0, y1, y2, y3;
+    turn(0.5, 0.5, x0, y0);
+    turn(w - 0.5, 0.5, x1, y1);
+    turn(0.5, h - 0.5, x2, y2);
+    turn(w - 0.5, h - 0.5, x3, y3);
+    auto lo = [](double a, double b) { return a < b ? a : b; };
+    auto hi = [](double a, double b) { return a > b ? a : b; };
+    const int minx = static_cast<int>(std::floor(lo(lo(x0, x1), lo(x2, x3))));
+    const int maxx = static_cast<int>(std::ceil(hi(hi(x0, x1), hi(x2, x3))));
+    const int miny = static_cast<int>(std::floor(lo(lo(y0, y1), lo(y2, y3))));
+    const int maxy = static_cast<int>(std::ceil(hi(hi(y0, y1), hi(y2, y3))));
+    turn_box t;
+    t.dest = {minx, miny, maxx - minx, maxy - miny};
+    t.sangle = -sn;
+    t.cangle = cs;
+    int angle90 = static_cast<int>(angle / 90);
+    if (angle90 == angle / 90) {
+        angle90 %= 4;
+        if (angle90 < 0) angle90 += 4;
+        if (angle90 & 1) {
+            t.dest.w = h;
+            t.dest.h = w;
+            t.cangle = 0;
+            t.sangle = angle90 == 1 ? -1 : 1;
+        } else {
+            t.dest.w = w;
+            t.dest.h = h;
+            t.cangle = angle90 == 0 ? 1 : -1;
+            t.sangle = 0;
+        }
+    }
+    return t;
+}
+
+// Turns `src` (w x h, pitch w) into `dst` (t.dest's size, zeroed): a quarter
+// turn moves pixels; any other angle samples each pixel's centre between four
+// source pixels in 16.16 fixed point. Source pixels on the last row and column
+// are never sampled, as in SDL.
+void turn_picture(const std::uint32_t* src, int w, int h, std::uint32_t* dst, const turn_box& t,
+                  double angle, fpoint centre) {
+    const int dw = t.dest.w, dh = t.dest.h;
+    int angle90 = static_cast<int>(angle / 90);
+    if (angle90 == angle / 90) {
+        angle90 %= 4;
+        if (angle90 < 0) angle90 += 4;
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x) {
+                std::uint32_t p = 0;
+                switch (angle90) {
+                case 0:
+                    p = src[y * w + x];
+                    break;
+                case 1:
+                    p = src[(h - 1 - x) * w + y];
+                    break;
+                case 2:
+                    p = src[(h - 1 - y) * w + (w - 1 - x)];
+                    break;
+                default:
+                    p = src[x * w + (w - 1 - y)];
+                    break;
+                }
+                dst[y * dw + x] = p;
+            }
+        return;
+    }
+    const int isin = static_cast<int>(t.sangle * 65536.0);
+    const int icos = static_cast<int>(t.cangle * 65536.0);
+    const int cx = static_cast<int>(centre.x * 65536.0);
+    const int cy = static_cast<int>(centre.y * 65536.0);
+    constexpr int fp_half = 1 << 15;
+    const int sw = w - 1, sh = h - 1;
+    for (int y = 0; y < dh; ++y) {
+        const double src_x = (t.dest.x + 0 + 0.5 - centre.x);
+        const double src_y = (t.dest.y + y + 0.5 - centre.y);
+        int sdx = static_cast<int>((icos * src_x - isin * src_y) + cx - fp_half);
+        int sdy = static_cast<int>((isin * src_x + icos * src_y) + cy - fp_half);
+        std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(y) * dw;
+        for (int x = 0; x < dw; ++x, sdx += icos, sdy += isin) {
+            const int dx = sdx >> 16, dy = sdy >> 16;
+            if (dx <= -1 || dy <= -1 || dx >= sw || dy >= sh) continue;
+            const std::uint32_t* sp = src + static_cast<std::ptrdiff_t>(dy) * w + dx;
+            const std::uint32_t c00 = sp[0], c01 = sp[1], c10 = sp[w], c11 = sp[w + 1];
+            const int ex = sdx & 0xffff, ey = sdy & 0xffff;
+            std::uint32_t p = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a00 = static_cast<int>((c00 >> shift) & 255);
+                const int a01 = static_cast<int>((c01 >> shift) & 255);
+                const int a10 = static_cast<int>((c10 >> shift) & 255);
+                const int a11 = static_cast<int>((c11 >> shift) & 255);
+                const int t1 = ((((a01 - a00) * ex) >> 16) + a00) & 0xff;
+                const int t2 = ((((a11 - a10) * ex) >> 16) + a10) & 0xff;
+                const unsigned v = static_cast<unsigned>((((t2 - t1) * ey) >> 16) + t1) & 255u;
+                p |= v << shift;
+            }
+            out[x] = p;
+        }
+    }
+}
+
+} // namespace
+
+simd best_simd() {
+    return detect();
+}
+void use_simd(simd s) {
+    if (s > detect()) s = detect();
+    current = s;
+    run = loops_for(s);
+}
+simd simd_in_use() {
+    return current;
+}
+
+canvas::canvas() : px_(static_cast<std::size_t>(width) * height, 0u) {}
+
+void canvas::clear(rgba c) {
+    std::fill(px_.begin(), px_.end(), pack(c.r, c.g, c.b));
+}
+
+void canvas::points(std::span<const fpoint> p, rgba c) {
+    if (c.a == 0) return; // d * 255 / 255 + 0: nothing changes
+    const unsigned inva = 255u - c.a;
+    const std::uint32_t s = pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
+    for (const fpoint& q : p) {
+        const int x = static_cast<int>(q.x), y = static_cast<int>(q.y);
+        if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + x];
+        if (c.a == 255)
+            *d = s;
+        else
+            fill_blend_scalar(d, 1, s, inva);
+    }
+}
+
+void canvas::fill_box(int x, int y, int w, int h, rgba c) {
+    rect r{x, y, w, h};
+    if (!clip_to_frame(r) || c.a == 0) return;
+    const std::uint32_t s = pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
+    for (int row = r.y; row < r.y + r.h; ++row) {
+        std::uint32_t* d = &px_[static_cast<std::size_t>(row) * width + r.x];
+        if (c.a == 255)
+            std::fill(d, d + r.w, s);
+        else
+            run.fill_blend(d, r.w, s, 255u - c.a);
+    }
+}
+
+void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba color,
+                      bool blend) {
+    // Corners cut to whole pixels and doubled, so that pixel centres (odd
+    // numbers) and corners (even) are both whole.
+    struct ip {
+        long long x, y;
+    };
+    const ip d0{2LL * static_cast<int>(fa.x), 2LL * static_cast<int>(fa.y)};
+    const ip d1{2LL * static_cast<int>(fb.x), 2LL * static_cast<int>(fb.y)};
+    const ip d2{2LL * static_cast<int>(fc.x), 2LL * static_cast<int>(fc.y)};
+    auto cross = [](const ip& a, const ip& b, long long cx, long long cy) {
+        return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+    };
+    const long long area = cross(d0, d1, d2.x, d2.y);
+    if (area == 0) return;
+    const long long min_x = std::min({d0.x, d1.x, d2.x}), max_x = std::max({d0.x, d1.x, d2.x});
+    const long long min_y = std::min({d0.y, d1.y, d2.y}), max_y = std::max({d0.y, d1.y, d2.y});
+    rect box{static_cast<int>(min_x >> 1), static_cast<int>(min_y >> 1),
+             static_cast<int>((max_x - min_x) >> 1), static_cast<int>((max_y - min_y) >> 1)};
+    if (!clip_to_frame(box)) return;
+    if (blend && color.a == 0) return;
+
+    const bool clockwise = area > 0;
+    const long long sign = clockwise ? 1 : -1;
+    // The top-left rule: a pixel whose centre lies on an edge belongs to the
+    // shape only along a top or left edge.
+    auto top_left = [clockwise](const ip& a, const ip& b) {
+        if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+        return (a.y == b.y && b.x < a.x) || a.y < b.y;
+    };
+    struct edge {
+        ip a, b;
+        long long bias, step; // step: change per pixel to the right
+    };
+    const edge edges[3] = {
+        {d1, d2, top_left(d1, d2) ? 0 : -1, sign * 2 * (d1.y - d2.y)},
+        {d2, d0, top_left(d2, d0) ? 0 : -1, sign * 2 * (d2.y - d0.y)},
+        {d0, d1, top_left(d0, d1) ? 0 : -1, sign * 2 * (d0.y - d1.y)},
+    };
+    const std::uint32_t straight = pack(color.r, color.g, color.b);
+    const unsigned inva = 255u - color.a;
+    const std::uint32_t over =
+        pack((color.r * color.a) >> 8, (color.g * color.a) >> 8, (color.b * color.a) >> 8);
+    const bool copy = !blend || color.a == 255;
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        long long from = box.x, to = box.x + box.w - 1;
+        for (const edge& e : edges) {
+            // Inside where w(x) + bias >= 0, w(x) = w0 + step * x.
+            const long long w0 = sign * cross(e.a, e.b, 1, 2LL * y + 1) + e.bias;
+            if (e.step > 0)
+                from = std::max(from, ceil_div(-w0, e.step));
+            else if (e.step < 0)
+                to = std::min(to, floor_div(w0, -e.step));
+            else if (w0 < 0)
+                to = from - 1;
+        }
+        if (to < from) continue;
+        std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
+        const int n = static_cast<int>(to - from + 1);
+        if (copy)
+            std::fill(d, d + n, straight);
+        else
+            run.over_blend(d, n, over, inva);
+    }
+}
+
+void canvas::geometry(std::span<const vertex> v, std::span<const int> indices, bool blend) {
+    // The pairing of triangles into boxes is SDL's own: two triangles in a
+    // row that share two corners, make a right angle each about the same
+    // diagonal, and have one colour become one box, filled blended.
+    const int count = static_cast<int>(indices.size());
+    const int nv = static_cast<int>(v.size());
+    if (nv < 3 || count % 3 != 0) return;
+    for (int k : indices)
+        if (k < 0 || k >= nv) return;
+    auto tri = [&](const int* k, bool b) {
+        triangle(v[k[0]].at, v[k[1]].at, v[k[2]].at, v[k[0]].color, b);
+    };
+    int prev[3] = {-1, -1, -1};
+    for (int i = 0; i < count; i += 3) {
+        const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
+        if (prev[0] == -1) {
+            prev[0] = k0;
+            prev[1] = k1;
+            prev[2] = k2;
+            continue;
+        }
+        int shared = 0;
+        for (int p : prev)
+            if (p == k0 || p == k1 || p == k2) ++shared;
+        bool quad = shared == 2;
+        int A = -1, B = -1, C = -1, C2 = -1;
+        if (quad) {
+            const float x0 = v[k0].at.x, y0 = v[k0].at.y, x1 = v[k1].at.x, y1 = v[k1].at.y,
+                        x2 = v[k2].at.x, y2 = v[k2].at.y;
+            if (x0 <= x1 && y0 <= y1)
+                A = (x0 <= x2 && y0 <= y2) ? k0 : k2;
+            else
+                A = (x1 <= x2 && y1 <= y2) ? k1 : k2;
+            if (x0 >= x1 && y0 >= y1)
+                B = (x0 >= x2 && y0 >= y2) ? k0 : k2;
+            else
+                B = (x1 >= x2 && y1 >= y2) ? k1 : k2;
+            C = (k0 != A && k0 != B) ? k0 : (k1 != A && k1 != B) ? k1 : k2;
+            C2 = (prev[0] != A && prev[0] != B)   ? prev[0]
+                 : (prev[1] != A && prev[1] != B) ? prev[1]
+                                                  : prev[2];
+            const fpoint a = v[A].at, b = v[B].at;
+            auto right = [&](const fpoint& c) {
+                return (a.x == c.x && b.y == c.y) || (a.y == c.y && b.x == c.x);
+            };
+            quad = right(v[C].at) && right(v[C2].at) && v[A].color == v[B].color &&
+                   v[A].color == v[C].color && v[A].color == v[C2].color;
+        }
+        if (quad) {
+            const fpoint a = v[A].at, b = v[B].at;
+            const float w = b.x - a.x, h = b.y - a.y;
+            if (w != 0.0f && h != 0.0f)
+                fill_box(static_cast<int>(a.x), static_cast<int>(a.y),
+                         std::max(static_cast<int>(w), 1), std::max(static_cast<int>(h), 1),
+                         v[k0].color);
+            // The box is filled blended, and the triangles after it in this
+            // call are too.
+            blend = true;
+            prev[0] = -1;
+        } else {
+            tri(prev, blend);
+            prev[0] = k0;
+            prev[1] = k1;
+            prev[2] = k2;
+        }
+    }
+    if (prev[0] != -1) tri(prev, blend);
+}
+
+void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy,
+                  rgba mod) {
+    // Clipped to the frame the way SDL clips a blit.
+    int sx = 0, sy = 0;
+    if (dx < 0) {
+        sw += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dx + sw > width) sw = width - dx;
+    if (dy < 0) {
+        sh += dy;
+        sy -= dy;
+        dy = 0;
+    }
+    if (dy + sh > height) sh = height - dy;
+    if (sw <= 0 || sh <= 0) return;
+    const bool tinted = (mod.r & mod.g & mod.b) != 255 || mod.a != 255;
+    const std::uint32_t m = packed(mod);
+    for (int row = 0; row < sh; ++row) {
+        const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + sx;
+        std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx];
+        if (tinted)
+            run.blit_tinted(d, s, sw, m);
+        else
+            run.blit_over(d, s, sw);
+    }
+}
+
+void canvas::copy(const picture& pic, const rect& src, const frect& dst, double angle,
+                  fpoint centre, rgba mod) {
+    if (!pic.pixels || pic.w <= 0 || pic.h <= 0) return;
+    // The part asked for, within the picture.
+    rect part = src;
+    {
+        const int x0 = std::max(part.x, 0), y0 = std::max(part.y, 0);
+        const int x1 = std::min(part.x + part.w, pic.w), y1 = std::min(part.y + part.h, pic.h);
+        if (part.w <= 0 || part.h <= 0 || x1 <= x0 || y1 <= y0) return;
+        part = {x0, y0, x1 - x0, y1 - y0};
+    }
+    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);
+    const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+    // Copies are never scaled: a size that differs draws nothing.
+    if (dw != part.w || dh != part.h) return;
+    const std::uint32_t* from = pic.pixels + static_cast<std::ptrdiff_t>(part.y) * pic.w + part.x;
+    if (static_cast<int>(angle / 360) == angle / 360) {
+        // Unturned: nothing at all unless the box meets the screen.
+        if (!(dst.w > 0 && dst.h > 0 && dst.x < width && dst.x + dst.w > 0 && dst.y < height &&
+              dst.y + dst.h > 0))
+            return;
+        blit(from, pic.w, dw, dh, dx, dy, mod);
+        return;
+    }
+    // A part of a picture is cut out before it is turned.
+    std::vector<std::uint32_t> cut;
+    if (part.w != pic.w || part.h != pic.h) {
+        cut.resize(static_cast<std::size_t>(part.w) * part.h);
+        for (int y = 0; y < part.h; ++y)
+            std::memcpy(&cut[static_cast<std::size_t>(y) * part.w],
+                        from + static_cast<std::ptrdiff_t>(y) * pic.w, 4u * part.w);
+        from = cut.data();
+    }
+    const turn_box t = turned_box(dw, dh, angle, centre);
+    if (t.dest.w <= 0 || t.dest.h <= 0) return;
+    turned_.assign(static_cast<std::size_t>(t.dest.w) * t.dest.h, 0u);
+    turn_picture(from, dw, dh, turned_.data(), t, angle, centre);
+    blit(turned_.data(), t.dest.w, t.dest.w, t.dest.h, dx + t.dest.x, dy + t.dest.y, mod);
+}
+
+} // namespace raster

@@ -1,0 +1,96 @@
+#pragma once
+// The game's own rasterizer: every primitive the drawing layer uses, drawn
+// into an 800 x 600 XRGB8888 frame in memory. Its pixels are the very ones
+// SDL 2.26.5's software renderer draws for the same calls at that size (the
+// tests replay every call to SDL and compare), so the picture is the same on
+// every machine whatever shows it. Plain C++ with SIMD where it pays; no SDL.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace raster {
+
+constexpr int width = 800;
+constexpr int height = 600;
+
+struct rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const rgba&) const = default;
+};
+struct fpoint {
+    float x = 0, y = 0;
+};
+struct vertex {
+    fpoint at;
+    rgba color;
+};
+struct rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct frect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+// A picture to copy from: ARGB8888 pixels row after row, `w` to a row. Its
+// alpha is the coverage, 0 never drawn.
+struct picture {
+    const std::uint32_t* pixels = nullptr;
+    int w = 0, h = 0;
+};
+
+// What the drawing layer draws with: the rasterizer, or (in the tests and the
+// benchmark) SDL's own renderer fed the very same calls.
+class target {
+  public:
+    virtual ~target() = default;
+    // The whole frame in one colour.
+    virtual void clear(rgba c) = 0;
+    // One pixel per point, each at the pixel that holds it (coordinates cut
+    // toward zero), blended with `c` (straight at alpha 255).
+    virtual void points(std::span<const fpoint> p, rgba c) = 0;
+    // Triangles of `v` taken three indices at a time, each of one colour;
+    // blended, or written straight when `blend` is false (only ever at alpha
+    // 255). Pairs of triangles that make an axis-aligned box of one colour are
+    // filled as a box, the way SDL's software renderer fills them.
+    virtual void geometry(std::span<const vertex> v, std::span<const int> indices, bool blend) = 0;
+    // The part `src` of `pic` to `dst` (of the same size), blended by its
+    // alpha, tinted by `mod` (colour and alpha, 255 none), turned by `angle`
+    // degrees clockwise about `centre` (relative to dst's corner).
+    virtual void copy(const picture& pic, const rect& src, const frect& dst, double angle,
+                      fpoint centre, rgba mod) = 0;
+};
+
+// The instruction sets the blending loops can use; all give the same bytes.
+enum class simd { scalar, sse2, avx2 };
+// The best one this machine has.
+simd best_simd();
+// Chooses the loops (tests compare them; the game keeps the best).
+void use_simd(simd s);
+simd simd_in_use();
+
+// The frame in memory and the rasterizer drawing into it.
+class canvas final : public target {
+  public:
+    canvas();
+    // 0x00RRGGBB (the top byte is not part of the picture), row after row.
+    std::uint32_t* pixels() { return px_.data(); }
+    const std::uint32_t* pixels() const { return px_.data(); }
+
+    void clear(rgba c) override;
+    void points(std::span<const fpoint> p, rgba c) override;
+    void geometry(std::span<const vertex> v, std::span<const int> indices, bool blend) override;
+    void copy(const picture& pic, const rect& src, const frect& dst, double angle, fpoint centre,
+              rgba mod) override;
+
+    // The axis-aligned box from (x, y), w x h pixels, blended with `c`.
+    void fill_box(int x, int y, int w, int h, rgba c);
+    // One triangle of one colour, corners as SDL takes them.
+    void triangle(const fpoint& a, const fpoint& b, const fpoint& c, rgba color, bool blend);
+
+  private:
+    void blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod);
+    std::vector<std::uint32_t> px_;
+    std::vector<std::uint32_t> turned_; // a turned picture, reused
+};
+
+} // namespace raster

@@ -1,0 +1,324 @@
+// The game's rasterizer against SDL's software renderer: the same primitive
+// calls, over the same busy background, must give the same frame to the byte,
+// for every kind of drawing across and around the screen's edges, with each of
+// the blending loops this machine has.
+#include "draw/raster.h"
+#include "platform/assets.h"
+#include "platform/display.h"
+#include "platform/draw.h"
+#include "platform/sdl_internal.h"
+#include "support/sdl_replay.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using raster::fpoint;
+using raster::rgba;
+using raster::vertex;
+
+std::string simd_name(const ::testing::TestParamInfo<raster::simd>& info) {
+    switch (info.param) {
+    case raster::simd::scalar:
+        return "scalar";
+    case raster::simd::sse2:
+        return "sse2";
+    case raster::simd::avx2:
+        return "avx2";
+    }
+    return "?";
+}
+
+class RasterOracle : public ::testing::TestWithParam<raster::simd> {
+  protected:
+    void SetUp() override {
+        if (GetParam() > raster::best_simd()) GTEST_SKIP() << "not on this machine";
+        raster::use_simd(GetParam());
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        std::string error;
+        display::options opt;
+        opt.headless = true;
+        opt.pacing = false;
+        ASSERT_TRUE(display::open(opt, error)) << error;
+        asset_store::register_embedded();
+        for (const char* name :
+             {"incbin::ship_image.png", "incbin::arrow.png", "incbin::grid_point.png"}) {
+            images.push_back(load_image(asset_store::open(name)));
+            ASSERT_TRUE(images.back().data) << name;
+        }
+        fonts.push_back(load_font(asset_store::open("incbin::1900805.ttf"), 32));
+        fonts.push_back(load_font(asset_store::open("incbin::arial.ttf"), 14));
+        for (const font& f : fonts)
+            ASSERT_TRUE(f.data);
+        ref = std::make_unique<harness::sdl_replay>();
+        ASSERT_TRUE(ref->ok()) << SDL_GetError();
+        busy_background();
+    }
+    void busy_background() {
+        // Every pixel different, every channel value met: blends show their
+        // rounding everywhere.
+        std::mt19937 noise(7);
+        bg.assign(static_cast<std::size_t>(raster::width) * raster::height, 0u);
+        for (auto& p : bg)
+            p = noise() & 0xffffffu;
+        std::copy(bg.begin(), bg.end(), mine.pixels());
+        ref->set_frame(bg.data());
+    }
+    void TearDown() override {
+        ref.reset();
+        images.clear();
+        fonts.clear();
+        display::close();
+        SDL_Quit();
+        raster::use_simd(raster::best_simd());
+    }
+
+    // The same calls to both.
+    void both(const std::function<void(raster::target&)>& calls) {
+        calls(mine);
+        calls(*ref);
+    }
+    // Whole frames compared; says where and by how much they first differ.
+    void expect_same(const std::string& what) {
+        const std::vector<std::uint32_t> want = ref->frame();
+        const std::uint32_t* got = mine.pixels();
+        // Something was drawn at all.
+        EXPECT_NE(want, bg) << what << ": SDL drew nothing";
+        std::size_t differing = 0, first = 0;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if ((got[i] & 0xffffffu) != want[i] && differing++ == 0) first = i;
+        if (differing == 0) return;
+        char s[160];
+        std::snprintf(s, sizeof s, "%zu pixels differ, first at (%zu, %zu): %06x, SDL %06x",
+                      differing, first % raster::width, first / raster::width,
+                      got[first] & 0xffffffu, want[first]);
+        ADD_FAILURE() << what << ": " << s;
+    }
+
+    raster::picture picture_of(const image& img) const {
+        return {img.data->pixels.data(), img.width, img.height};
+    }
+    raster::picture atlas_of(const font& f) const {
+        return {f.data->atlas_pixels.data(), f.data->atlas_w, f.data->atlas_h};
+    }
+    // As the drawing layer fills a convex outline: a fan from its first corner.
+    static void fan(std::vector<vertex>& v, std::vector<int>& idx, std::span<const fpoint> corners,
+                    rgba c) {
+        const int first = static_cast<int>(v.size());
+        for (const fpoint& p : corners)
+            v.push_back({p, c});
+        for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i)
+            idx.insert(idx.end(), {first, first + i, first + i + 1});
+    }
+
+    raster::canvas mine;
+    std::vector<std::uint32_t> bg; // the background both start from
+    std::unique_ptr<harness::sdl_replay> ref;
+    std::vector<image> images;
+    std::vector<font> fonts;
+    std::mt19937 rng{12345};
+    int any(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    std::uint8_t byte() { return static_cast<std::uint8_t>(any(0, 255)); }
+    // An alpha, often one of the ends where the blends take shortcuts.
+    std::uint8_t alpha() {
+        const int k = any(0, 9);
+        return k == 0 ? 0 : k == 1 ? 255 : k == 2 ? 1 : k == 3 ? 254 : byte();
+    }
+};
+
+TEST_P(RasterOracle, ClearAndPoints) {
+    both([](raster::target& t) { t.clear({12, 200, 99, 255}); });
+    expect_same("clear");
+    busy_background();
+    for (int round = 0; round < 200; ++round) {
+        std::vector<fpoint> pts;
+        const int n = any(1, 40);
+        for (int i = 0; i < n; ++i) {
+            // Whole and fractional positions, off every edge too; a point is
+            // cut toward zero, so -0.5 lands on 0.
+            const float fx = static_cast<float>(any(-8, 808)) + (any(0, 3) == 0 ? 0.5f : 0.0f);
+            const float fy = static_cast<float>(any(-8, 608)) - (any(0, 3) == 0 ? 0.5f : 0.0f);
+            pts.push_back({fx, fy});
+        }
+        const rgba c{byte(), byte(), byte(), alpha()};
+        both([&](raster::target& t) { t.points(pts, c); });
+    }
+    expect_same("points");
+}
+
+TEST_P(RasterOracle, BoxesAcrossAndAroundTheEdges) {
+    struct box {
+        float x, y, w, h;
+    };
+    const box boxes[] = {{0, 0, 800, 600},  {-5, -5, 20, 20},  {790, 590, 30, 30},
+                         {-30, 100, 31, 5}, {799, 0, 1, 600},  {0, 599, 800, 1},
+                         {400, 300, 0, 10}, {400, 300, 10, 0}, {-50, -50, 10, 10},
+                         {810, 10, 10, 10}, {100, 610, 5, 5},  {300, 200, 1, 1},
+                         {0, 168, 800, 64}, {-1, -1, 802, 602}};
+    const std::uint8_t alphas[] = {0, 1, 2, 127, 128, 153, 200, 254, 255};
+    for (const box& b : boxes)
+        for (std::uint8_t a : alphas) {
+            const rgba c{byte(), byte(), byte(), a};
+            // Clockwise as the drawing layer makes them, and the other way round.
+            const fpoint cw[] = {
+                {b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
+            const fpoint ccw[] = {
+                {b.x, b.y}, {b.x, b.y + b.h}, {b.x + b.w, b.y + b.h}, {b.x + b.w, b.y}};
+            for (const auto* corners : {cw, ccw}) {
+                std::vector<vertex> v;
+                std::vector<int> idx;
+                fan(v, idx, std::span<const fpoint>(corners, 4), c);
+                both([&](raster::target& t) { t.geometry(v, idx, a != 255 || any(0, 1)); });
+            }
+        }
+    expect_same("boxes");
+}
+
+TEST_P(RasterOracle, EveryAlphaOverEveryChannelValue) {
+    // Each alpha on a band of its own, as a box (divided by 255) and as a
+    // triangle (shifted by 8), over a background holding every channel value.
+    for (int a = 0; a < 256; ++a) {
+        const rgba c{byte(), byte(), byte(), static_cast<std::uint8_t>(a)};
+        const float y = static_cast<float>(a * 2);
+        std::vector<vertex> v;
+        std::vector<int> idx;
+        const fpoint box[] = {{0, y}, {400, y}, {400, y + 2}, {0, y + 2}};
+        fan(v, idx, box, c);
+        const fpoint tri[] = {{400, y}, {1600, y}, {400, y + 2}};
+        fan(v, idx, tri, c);
+        both([&](raster::target& t) { t.geometry(v, idx, true); });
+    }
+    expect_same("every alpha");
+}
+
+TEST(RasterArithmetic, DividingBy255InSixteenBits) {
+    // What lets the blends divide by 255 in 16-bit lanes.
+    for (unsigned x = 0; x <= 255u * 255u; ++x)
+        ASSERT_EQ(x / 255, (x + 1 + (x >> 8)) >> 8) << x;
+}
+
+TEST_P(RasterOracle, RandomTrianglesAndFans) {
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<vertex> v;
+        std::vector<int> idx;
+        const int shapes = any(1, 4); // several shapes in one call, as held back
+        const rgba first{byte(), byte(), byte(), alpha()};
+        const bool blend = first.a != 255 || any(0, 1) == 0;
+        for (int s = 0; s < shapes; ++s) {
+            const rgba c = blend ? rgba{byte(), byte(), byte(), alpha()} : first;
+            std::vector<fpoint> corners;
+            const int kind = any(0, 3);
+            const float cx = static_cast<float>(any(-60, 860)),
+                        cy = static_cast<float>(any(-60, 660));
+            if (kind == 0) {
+                // Any three corners: sloped edges through pixel centres, thin
+                // slivers, flat ones, either winding.
+                for (int i = 0; i < 3; ++i)
+                    corners.push_back({cx + static_cast<float>(any(-70, 70)),
+                                       cy + static_cast<float>(any(-70, 70))});
+            } else if (kind == 1) {
+                // A turned box, corners on the grid as the drawing layer puts them.
+                const double ang = any(0, 359) * 3.14159265358979 / 180;
+                const double w = any(1, 60), h = any(1, 60);
+                const double cs = std::cos(ang), sn = std::sin(ang);
+                for (auto [u, t] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}})
+                    corners.push_back({std::floor(static_cast<float>(cx + u * cs - t * sn)),
+                                       std::floor(static_cast<float>(cy + u * sn + t * cs))});
+            } else if (kind == 2) {
+                // An ellipse's outline.
+                const double rx = any(1, 80), ry = any(1, 80);
+                const int n = std::max(12, static_cast<int>(rx + ry));
+                for (int i = 0; i < n; ++i) {
+                    const double t = 2 * 3.14159265358979 * i / n;
+                    corners.push_back({std::floor(static_cast<float>(cx + rx + rx * std::cos(t))),
+                                       std::floor(static_cast<float>(cy + ry + ry * std::sin(t)))});
+                }
+            } else {
+                // Fractional corners, negative ones among them, cut toward zero.
+                for (int i = 0; i < 3 + any(0, 3); ++i)
+                    corners.push_back({cx / 8 + static_cast<float>(any(-300, 300)) / 7.0f,
+                                       cy / 8 + static_cast<float>(any(-300, 300)) / 7.0f});
+            }
+            fan(v, idx, corners, c);
+        }
+        both([&](raster::target& t) { t.geometry(v, idx, blend); });
+    }
+    expect_same("triangles and fans");
+}
+
+TEST_P(RasterOracle, ImagesTintedAndFadedAcrossTheEdges) {
+    for (int round = 0; round < 600; ++round) {
+        const image& img = images[static_cast<std::size_t>(any(0, 2))];
+        const raster::picture pic = picture_of(img);
+        const raster::frect dst{static_cast<float>(any(-img.width - 2, 802)),
+                                static_cast<float>(any(-img.height - 2, 602)),
+                                static_cast<float>(img.width), static_cast<float>(img.height)};
+        // Untinted and unfaded often: the blit SDL takes then is another.
+        const rgba mod =
+            any(0, 2) == 0 ? rgba{255, 255, 255, 255} : rgba{byte(), byte(), byte(), alpha()};
+        const raster::fpoint centre{img.width / 2.0f, img.height / 2.0f};
+        both([&](raster::target& t) {
+            t.copy(pic, {0, 0, img.width, img.height}, dst, 0.0, centre, mod);
+        });
+    }
+    expect_same("images");
+}
+
+TEST_P(RasterOracle, TurnedImagesAtEveryKindOfAngle) {
+    const double fixed[] = {90,   180,    270,    -90,   360,   720,  45,
+                            0.01, -0.001, 359.99, 89.99, 90.01, 1e-9, -180};
+    for (int round = 0; round < 700; ++round) {
+        const image& img = images[static_cast<std::size_t>(any(0, 2))];
+        const raster::picture pic = picture_of(img);
+        const double angle = round < 3 * 14
+                                 ? fixed[round % 14]
+                                 : std::uniform_real_distribution<double>(-720.0, 720.0)(rng);
+        const float reach = static_cast<float>(img.width + img.height);
+        const raster::frect dst{static_cast<float>(any(static_cast<int>(-reach), 800)),
+                                static_cast<float>(any(static_cast<int>(-reach), 600)),
+                                static_cast<float>(img.width), static_cast<float>(img.height)};
+        const rgba mod =
+            any(0, 2) == 0 ? rgba{255, 255, 255, 255} : rgba{byte(), byte(), byte(), alpha()};
+        const raster::fpoint centre{static_cast<float>(img.width / 2.0),
+                                    static_cast<float>(img.height / 2.0)};
+        both([&](raster::target& t) {
+            t.copy(pic, {0, 0, img.width, img.height}, dst, angle, centre, mod);
+        });
+        if (round % 50 == 49) expect_same("turned images, round " + std::to_string(round));
+    }
+    expect_same("turned images");
+}
+
+TEST_P(RasterOracle, GlyphsOfBothFonts) {
+    for (int round = 0; round < 3000; ++round) {
+        const font& f = fonts[static_cast<std::size_t>(any(0, 1))];
+        const glyph_box& g = f.data->glyphs[any(33, 126)];
+        if (!g.present || g.src.w <= 0) continue;
+        const raster::frect dst{static_cast<float>(any(-g.src.w - 2, 802)),
+                                static_cast<float>(any(-g.src.h - 2, 602)),
+                                static_cast<float>(g.src.w), static_cast<float>(g.src.h)};
+        const rgba mod =
+            any(0, 3) == 0 ? rgba{255, 255, 255, 255} : rgba{byte(), byte(), byte(), alpha()};
+        both([&](raster::target& t) {
+            t.copy(atlas_of(f), {g.src.x, g.src.y, g.src.w, g.src.h}, dst, 0.0, {0, 0}, mod);
+        });
+    }
+    expect_same("glyphs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, RasterOracle,
+                         ::testing::Values(raster::simd::scalar, raster::simd::sse2,
+                                           raster::simd::avx2),
+                         simd_name);
+
+} // namespace
