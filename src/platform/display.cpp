@@ -1,5 +1,6 @@
 #include "platform/display.h"
 
+#include "draw/raster.h"
 #include "platform/assets.h"
 #include "platform/pacer.h"
 #include "platform/sdl_internal.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <png.h>
 
@@ -21,9 +23,13 @@ namespace {
 enum class full_kind { cover, exclusive, desktop };
 
 struct state {
+    // The game draws its frame itself, in memory; a window shows it through
+    // one streaming texture on whatever renderer the machine has, scaled with
+    // its shape kept. Off-screen there is the frame alone.
+    std::unique_ptr<raster::canvas> frame;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Surface* surface = nullptr; // headless target
+    SDL_Texture* shown = nullptr; // the frame on its way to the screen
     bool video_initialised_here = false;
     bool pacing = false;
     bool vsync = false;
@@ -31,7 +37,6 @@ struct state {
     pacing::ns last_present = 0;              // pacing with vsync
     const char* forced_renderer = nullptr;
     const char* screen = "";
-    unsigned generation = 0;
     // Full-screen or window, and the full-screen to go back to from a window
     // (none yet for a game started in a window).
     bool windowed = false;
@@ -40,14 +45,14 @@ struct state {
     // Where the window was, and its size, when it last went full-screen.
     SDL_Rect window_rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
     bool watching = false; // window events watched (see show_kept)
-    // Set when the renderer is handed out for drawing, cleared by a present:
+    // Set when the frame is handed out for drawing, cleared by a present:
     // true while a frame is being drawn, false while the last frame presented
     // is all there is to see (a wait for a key).
     bool frame_started = false;
-    // The picture presented last, kept through a switch between full-screen
-    // and window made while no frame was being drawn, with its size.
-    std::vector<std::uint32_t> kept;
-    int kept_w = 0, kept_h = 0;
+    // The picture presented last is to be shown again through a switch
+    // between full-screen and window made while no frame was being drawn: it
+    // is still whole in the frame.
+    bool kept = false;
 };
 state s;
 
@@ -225,53 +230,38 @@ void leave_fullscreen() {
     s.screen = "a window";
 }
 
+// Puts the frame as it is on the renderer's output: copied into the texture
+// and scaled into the output, black bars where the shapes differ. At the
+// game's own size every pixel is shown as it is.
+bool compose_picture() {
+    if (!s.renderer || !s.shown || !s.frame) return false;
+    SDL_UpdateTexture(s.shown, nullptr, s.frame->pixels(), width * 4);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    SDL_SetTextureScaleMode(s.shown,
+                            w == width && h == height ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.shown, nullptr, nullptr);
+    return true;
+}
+
+void show_picture() {
+    if (compose_picture()) SDL_RenderPresent(s.renderer);
+}
+
 // Keeps the picture presented last, when no frame is being drawn: the window
 // about to change size may lose it (SDL's software renderer draws into a
 // surface of the window's size and makes a new one when the size changes),
 // and a game waiting for a key would not draw it again. A frame being drawn
 // is left alone: the frame after it is whole again.
 void keep_picture() {
-    s.kept.clear();
-    int w = 0, h = 0;
-    if (s.frame_started || SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w <= 0 || h <= 0)
-        return;
-    // The whole output, bars and all, read with the scaling off; then only the
-    // part the picture was scaled into.
-    std::vector<std::uint32_t> all(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    SDL_RenderSetLogicalSize(s.renderer, 0, 0);
-    const int read =
-        SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, all.data(), w * 4);
-    SDL_RenderSetLogicalSize(s.renderer, width, height);
-    if (read != 0) return;
-    const float scale = std::min(static_cast<float>(w) / width, static_cast<float>(h) / height);
-    const int pw = std::clamp(static_cast<int>(width * scale), 1, w);
-    const int ph = std::clamp(static_cast<int>(height * scale), 1, h);
-    const int px = (w - pw) / 2, py = (h - ph) / 2;
-    s.kept.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
-    for (int y = 0; y < ph; ++y)
-        std::copy_n(all.begin() + (py + y) * w + px, pw, s.kept.begin() + y * pw);
-    s.kept_w = pw;
-    s.kept_h = ph;
+    s.kept = !s.frame_started;
 }
 
 // Shows the kept picture again, scaled to the window as it is now.
 void show_kept() {
-    if (s.kept.empty() || s.frame_started) return;
-    SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
-                                       s.kept_w, s.kept_h);
-    if (!t) return;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    SDL_UpdateTexture(t, nullptr, s.kept.data(), s.kept_w * 4);
-    // Black bars, and the game's own draw colour back afterwards.
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_GetRenderDrawColor(s.renderer, &r, &g, &b, &a);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    SDL_SetRenderDrawColor(s.renderer, r, g, b, a);
-    SDL_RenderCopy(s.renderer, t, nullptr, nullptr);
-    SDL_RenderPresent(s.renderer);
-    SDL_DestroyTexture(t);
+    if (s.kept && !s.frame_started) show_picture();
 }
 
 // The window settles at its new size some time after a switch (a window
@@ -364,6 +354,10 @@ bool open_window(std::string& error) {
     }
     if (!s.renderer) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
     SDL_RenderSetLogicalSize(s.renderer, width, height);
+    s.shown = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    if (!s.shown) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+    SDL_SetTextureBlendMode(s.shown, SDL_BLENDMODE_NONE);
     // SDL hides the pointer over its own window only: over the game, not over
     // the rest of a desktop. A window leaves the pointer where the player has it.
     SDL_ShowCursor(SDL_DISABLE);
@@ -380,11 +374,30 @@ bool open_window(std::string& error) {
 
 namespace internal {
 SDL_Renderer* renderer() {
-    s.frame_started = true; // asked for to draw with: a frame is under way
     return s.renderer;
 }
-unsigned generation() {
-    return s.generation;
+raster::canvas* frame() {
+    s.frame_started = true; // asked for to draw with: a frame is under way
+    return s.frame.get();
+}
+void show_frame() {
+    show_picture();
+}
+std::vector<std::uint32_t> shown_frame() {
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    draw::internal::flush();
+    if (!compose_picture() || SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w <= 0 ||
+        h <= 0)
+        return px;
+    px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    SDL_RenderSetLogicalSize(s.renderer, 0, 0);
+    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, px.data(), w * 4) != 0)
+        px.clear();
+    SDL_RenderSetLogicalSize(s.renderer, width, height);
+    for (auto& p : px)
+        p &= 0xffffffu;
+    return px;
 }
 bool switch_key(const SDL_KeyboardEvent& key) {
     const SDL_Keycode k = key.keysym.sym;
@@ -404,10 +417,6 @@ bool open(const options& opt, std::string& error) {
                 return fail(error, std::string("cannot start SDL video: ") + SDL_GetError());
             s.video_initialised_here = true;
         }
-        s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-        if (!s.surface) return fail(error, SDL_GetError());
-        s.renderer = SDL_CreateSoftwareRenderer(s.surface);
-        if (!s.renderer) return fail(error, SDL_GetError());
     } else {
         s.windowed = opt.screen == screen_mode::window;
         if (opt.screen == screen_mode::desktop) s.full = full_kind::desktop;
@@ -416,13 +425,11 @@ bool open(const options& opt, std::string& error) {
         s.forced_renderer = nullptr;
         if (!opened) return false;
     }
-    ++s.generation;
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
-
+    s.frame = std::make_unique<raster::canvas>(); // black
     s.pacing = opt.pacing && !opt.headless;
     s.vsync = false;
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(s.renderer, &info);
+    if (s.renderer) SDL_GetRendererInfo(s.renderer, &info);
     // Only a renderer that asked for vsync can have it; the others go straight to the
     // timer. SDL's software renderer reports vsync for a window too, but it copies
     // its frames to the window without waiting for anything, and measuring it would
@@ -434,8 +441,10 @@ bool open(const options& opt, std::string& error) {
     }
     s.timer.emplace(pacing::now()); // the first frame is due at once
     s.last_present = pacing::now();
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
+    if (s.renderer) {
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+    }
     draw::internal::apply_defaults();
     return true;
 }
@@ -443,12 +452,13 @@ bool open(const options& opt, std::string& error) {
 void close() {
     if (s.watching) SDL_DelEventWatch(watch_window, nullptr);
     s.watching = false;
+    if (s.shown) SDL_DestroyTexture(s.shown);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.surface) SDL_FreeSurface(s.surface);
     if (s.window) SDL_DestroyWindow(s.window);
+    s.shown = nullptr;
     s.renderer = nullptr;
-    s.surface = nullptr;
     s.window = nullptr;
+    s.frame.reset();
     if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video_initialised_here = false;
     s.windowed = false;
@@ -456,19 +466,19 @@ void close() {
     s.bare_x = false;
     s.window_rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
     s.frame_started = false;
-    s.kept = {};
+    s.kept = false;
 }
 
 bool is_open() {
-    return s.renderer != nullptr;
+    return s.frame != nullptr;
 }
 
 std::string describe() {
-    if (!s.renderer) return "closed";
+    if (!s.frame) return "closed";
+    if (!s.renderer) return "drawn in memory, off-screen 800x600";
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
     std::string d = std::string(info.name ? info.name : "?") + " renderer, ";
-    if (!s.window) return d + "off-screen 800x600";
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s.renderer, &w, &h);
     d += s.screen;
@@ -482,14 +492,14 @@ const char* pacing_mode() {
 }
 
 void present() {
-    if (!s.renderer) return;
+    if (!s.frame) return;
     // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
     // wake-up a little late does not move the next deadline.
     draw::internal::flush();
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
-    SDL_RenderPresent(s.renderer);
+    show_picture();
     s.frame_started = false;
-    if (!s.kept.empty()) s.kept = {}; // a new picture of the game's own
+    s.kept = false; // a new picture of the game's own
     if (s.pacing && s.vsync) {
         // A minimised or covered window may stop waiting for the vertical blank;
         // the game must not run fast then. At a true 60 Hz this never sleeps.
@@ -543,25 +553,16 @@ bool windowed() {
 
 std::vector<std::uint32_t> read_pixels() {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
-    if (!s.renderer) return px;
+    if (!s.frame) return px;
     draw::internal::flush();
-    SDL_RenderFlush(s.renderer);
-    // Never more than the buffer holds, even from a window scaled larger.
-    const SDL_Rect picture{0, 0, width, height};
-    SDL_RenderReadPixels(s.renderer, &picture, SDL_PIXELFORMAT_RGB888, px.data(), width * 4);
-    for (auto& p : px)
-        p &= 0xffffffu;
+    std::copy_n(s.frame->pixels(), px.size(), px.begin());
     return px;
 }
 
 std::uint32_t read_pixel(int x, int y) {
-    if (!s.renderer || x < 0 || y < 0 || x >= width || y >= height) return 0;
-    std::uint32_t p = 0;
-    SDL_Rect r{x, y, 1, 1};
+    if (!s.frame || x < 0 || y < 0 || x >= width || y >= height) return 0;
     draw::internal::flush();
-    SDL_RenderFlush(s.renderer);
-    SDL_RenderReadPixels(s.renderer, &r, SDL_PIXELFORMAT_RGB888, &p, 4);
-    return p & 0xffffffu;
+    return s.frame->pixels()[static_cast<std::size_t>(y) * width + x];
 }
 
 bool save_png(const std::string& path, std::string& error) {

@@ -1,5 +1,6 @@
 #include "platform/draw.h"
 
+#include "draw/raster.h"
 #include "platform/display.h"
 #include "platform/sdl_internal.h"
 
@@ -34,23 +35,28 @@ void settle_color() {
     st.b = clamp_byte(c.b);
 }
 
-SDL_Renderer* ren() {
-    return display::internal::renderer();
+// Where the drawing goes: the display's frame, or (tests, benchmark) another
+// target given the very same calls.
+raster::target* redirected = nullptr;
+
+raster::target* out() {
+    raster::target* frame = display::internal::frame(); // a frame is under way
+    return redirected ? redirected : frame;
 }
 
 int clamp_byte(int v) {
     return std::clamp(v, 0, 255);
 }
 
-// The alpha as the renderer takes it: cut down to a whole step out of 255.
-Uint8 alpha_byte() {
-    return static_cast<Uint8>(std::floor(st.a * 255.0f));
+// The alpha as it is drawn: cut down to a whole step out of 255.
+std::uint8_t alpha_byte() {
+    return static_cast<std::uint8_t>(std::floor(st.a * 255.0f));
 }
 
-SDL_Color vertex_color() {
+raster::rgba vertex_color() {
     settle_color();
-    return SDL_Color{static_cast<Uint8>(st.r), static_cast<Uint8>(st.g), static_cast<Uint8>(st.b),
-                     alpha_byte()};
+    return raster::rgba{static_cast<std::uint8_t>(st.r), static_cast<std::uint8_t>(st.g),
+                        static_cast<std::uint8_t>(st.b), alpha_byte()};
 }
 
 // The one rule that places every drawing on the pixel grid, at every position,
@@ -63,8 +69,8 @@ SDL_Color vertex_color() {
 // ellipse's corner from a sine) is rounded to a float first, so that a corner
 // meant to lie on a pixel's edge is not pushed into the pixel before it by the
 // last bit of a sine that should have been 0 or 1/2.
-SDL_FPoint on_grid(double x, double y) {
-    return SDL_FPoint{std::floor(static_cast<float>(x)), std::floor(static_cast<float>(y))};
+raster::fpoint on_grid(double x, double y) {
+    return raster::fpoint{std::floor(static_cast<float>(x)), std::floor(static_cast<float>(y))};
 }
 
 // Rotation (and the fixed unit scale) applied to a local offset; the result is
@@ -78,7 +84,7 @@ struct turn {
             s = std::sin(rad);
         }
     }
-    SDL_FPoint at(double bx, double by, double u, double v) const {
+    raster::fpoint at(double bx, double by, double u, double v) const {
         return on_grid(bx + u * c - v * s + st.origin_x, by + u * s + v * c + st.origin_y);
     }
 };
@@ -86,17 +92,16 @@ struct turn {
 // Buffers reused from call to call: shapes and lines are drawn hundreds of
 // times a frame, and none of them should cost an allocation.
 struct scratch_buffers {
-    std::vector<SDL_FPoint> corners;
+    std::vector<raster::fpoint> corners;
 };
 scratch_buffers scratch;
 
 // Shortcuts that change no pixel: whatever lies wholly off the screen is not
-// handed to the renderer, which would only clip it away (the arena is nine
+// handed to the rasterizer, which would only clip it away (the arena is nine
 // screens large, and most of what lives in it is elsewhere); runs of points
-// and lines of one colour go to the renderer in one call; and a shape filled
-// at full alpha is written without blending, which at full alpha gives the
-// very same pixels far faster on the software renderer. The drawing tests
-// compare whole frames with them off.
+// and lines of one colour go to it in one call; and a shape filled at full
+// alpha is written without blending, which at full alpha gives the very same
+// pixels. The drawing tests compare whole frames with them off.
 bool shortcuts = true;
 
 bool on_screen(int x, int y) {
@@ -110,18 +115,18 @@ bool box_on_screen(float left, float top, float right, float bottom) {
     return right >= -1 && bottom >= -1 && left <= display::width + 1 && top <= display::height + 1;
 }
 
-// Drawing held back to go to the renderer in one call: pixels of one colour
+// Drawing held back to go to the rasterizer in one call: pixels of one colour
 // (the radar's glyph dots, a run of trail segments), or filled shapes that are
 // all opaque or all blended (a glyph's five sides). Nothing changes by it: the
-// renderer lights the points and fills the triangles of a call in order, as it
+// rasterizer lights the points and fills the triangles of a call in order, as it
 // would call by call, so two lines crossing still blend their shared pixel
 // twice.
 struct held_back {
     enum class kind { nothing, points, shapes } what = kind::nothing;
-    SDL_Color color{};   // of the points
-    bool opaque = false; // of the shapes
-    std::vector<SDL_FPoint> points;
-    std::vector<SDL_Vertex> vertices;
+    raster::rgba color{}; // of the points
+    bool opaque = false;  // of the shapes
+    std::vector<raster::fpoint> points;
+    std::vector<raster::vertex> vertices;
     std::vector<int> indices;
 };
 held_back held;
@@ -130,19 +135,12 @@ void flush_held() {
     switch (held.what) {
     case held_back::kind::nothing:
         return;
-    case held_back::kind::points: {
-        const SDL_Color c = held.color;
-        SDL_SetRenderDrawColor(ren(), c.r, c.g, c.b, c.a);
-        SDL_RenderDrawPointsF(ren(), held.points.data(), static_cast<int>(held.points.size()));
+    case held_back::kind::points:
+        out()->points(held.points, held.color);
         held.points.clear();
         break;
-    }
     case held_back::kind::shapes:
-        if (held.opaque) SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_NONE);
-        SDL_RenderGeometry(ren(), nullptr, held.vertices.data(),
-                           static_cast<int>(held.vertices.size()), held.indices.data(),
-                           static_cast<int>(held.indices.size()));
-        if (held.opaque) SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_BLEND);
+        out()->geometry(held.vertices, held.indices, !held.opaque);
         held.vertices.clear();
         held.indices.clear();
         break;
@@ -150,48 +148,22 @@ void flush_held() {
     held.what = held_back::kind::nothing;
 }
 
-bool same(SDL_Color a, SDL_Color b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
 // Where the points of the current colour go.
-std::vector<SDL_FPoint>& points_in_current_color() {
-    const SDL_Color c = vertex_color();
-    if (held.what != held_back::kind::points || !same(c, held.color)) flush_held();
+std::vector<raster::fpoint>& points_in_current_color() {
+    const raster::rgba c = vertex_color();
+    if (held.what != held_back::kind::points || !(c == held.color)) flush_held();
     held.what = held_back::kind::points;
     held.color = c;
     return held.points;
 }
 
-// Corners lie on whole pixels, pixel centres on halves, so a sloped edge can
-// pass exactly through a pixel's centre. The software renderer settles that in
-// whole numbers by the top-left rule: the pixel belongs to a left edge, not to
-// a right one. A GPU settles it after its own float transform and, where the
-// screen's edge cuts the shape, after clipping, so the same pixel could go
-// either way depending on where the shape is. Moving the corners 1/256 pixel
-// (a GPU's finest step) to the left gives a GPU that same answer everywhere,
-// and changes no other pixel of an edge less than 128 pixels tall, which
-// covers everything the game fills but its axis-aligned rectangles (whose
-// edges never pass through a centre).
-float tie_nudge() {
-    static unsigned known_for = 0;
-    static float nudge = 0;
-    if (known_for != display::internal::generation()) {
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(ren(), &info);
-        nudge = (info.flags & SDL_RENDERER_SOFTWARE) ? 0.0f : 1.0f / 256;
-        known_for = display::internal::generation();
-    }
-    return nudge;
-}
-
 // Fills the convex outline in scratch.corners as a fan from its first corner.
 void fill_fan() {
     const auto& corners = scratch.corners;
-    if (corners.size() < 3 || !ren()) return;
+    if (corners.size() < 3 || !out()) return;
     if (shortcuts) {
         float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
-        for (const SDL_FPoint& p : corners) {
+        for (const raster::fpoint& p : corners) {
             left = std::min(left, p.x);
             right = std::max(right, p.x);
             top = std::min(top, p.y);
@@ -199,9 +171,9 @@ void fill_fan() {
         }
         if (!box_on_screen(left, top, right, bottom)) return;
     }
-    const SDL_Color c = vertex_color();
-    // At full alpha, blending gives exactly the colour drawn, on the software
-    // renderer as on a GPU; writing it straight is far cheaper in software.
+    const raster::rgba c = vertex_color();
+    // At full alpha, blending gives exactly the colour drawn; writing it
+    // straight is cheaper.
     const bool opaque = shortcuts && c.a == 255;
     if (held.what != held_back::kind::shapes || held.opaque != opaque) flush_held();
     held.what = held_back::kind::shapes;
@@ -209,9 +181,8 @@ void fill_fan() {
     auto& v = held.vertices;
     auto& idx = held.indices;
     const int first = static_cast<int>(v.size());
-    const float nudge = tie_nudge();
-    for (const SDL_FPoint& p : corners)
-        v.push_back(SDL_Vertex{{p.x - nudge, p.y}, c, {0, 0}});
+    for (const raster::fpoint& p : corners)
+        v.push_back(raster::vertex{p, c});
     for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) {
         idx.push_back(first);
         idx.push_back(first + i);
@@ -220,14 +191,10 @@ void fill_fan() {
     if (!shortcuts) flush_held();
 }
 
-void copy_tinted(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, double angle,
-                 const SDL_FPoint* centre) {
+void copy_tinted(const raster::picture& pic, const raster::rect& src, const raster::frect& dst,
+                 double angle, raster::fpoint centre) {
     flush_held();
-    settle_color();
-    SDL_SetTextureColorMod(tex, static_cast<Uint8>(st.r), static_cast<Uint8>(st.g),
-                           static_cast<Uint8>(st.b));
-    SDL_SetTextureAlphaMod(tex, alpha_byte());
-    SDL_RenderCopyExF(ren(), tex, src, &dst, angle, centre, SDL_FLIP_NONE);
+    out()->copy(pic, src, dst, angle, centre, vertex_color());
 }
 
 } // namespace
@@ -243,19 +210,24 @@ void apply_defaults() {
 }
 
 void flush() {
-    if (ren()) flush_held();
+    if (out()) flush_held();
+}
+
+void redirect(raster::target* t) {
+    if (out()) flush_held();
+    redirected = t;
 }
 } // namespace internal
 
 void set_shortcuts(bool on) {
-    if (ren()) flush_held();
+    if (out()) flush_held();
     shortcuts = on;
 }
 
 bool might_show(float x, float y, float radius) {
     if (!shortcuts) return true;
     const turn m(st.rotation);
-    const SDL_FPoint c = m.at(0, 0, x, y); // turned about the origin, as polygons are
+    const raster::fpoint c = m.at(0, 0, x, y); // turned about the origin, as polygons are
     const float r = std::ceil(std::fabs(radius)) + 1;
     return box_on_screen(c.x - r, c.y - r, c.x + r, c.y + r);
 }
@@ -316,18 +288,15 @@ const font& current_font() {
 }
 
 void clear() {
-    if (!ren()) return;
+    if (!out()) return;
     flush_held();
-    SDL_SetRenderDrawColor(ren(), static_cast<Uint8>(st.clear_r), static_cast<Uint8>(st.clear_g),
-                           static_cast<Uint8>(st.clear_b), 255);
-    SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_NONE);
-    SDL_RenderClear(ren());
-    SDL_SetRenderDrawBlendMode(ren(), SDL_BLENDMODE_BLEND);
+    out()->clear({static_cast<std::uint8_t>(st.clear_r), static_cast<std::uint8_t>(st.clear_g),
+                  static_cast<std::uint8_t>(st.clear_b), 255});
 }
 
 void point(float x, float y) {
-    if (!ren()) return;
-    const SDL_FPoint p =
+    if (!out()) return;
+    const raster::fpoint p =
         on_grid(static_cast<double>(x) + st.origin_x, static_cast<double>(y) + st.origin_y);
     if (shortcuts && !on_screen(static_cast<int>(p.x), static_cast<int>(p.y))) return;
     points_in_current_color().push_back(p);
@@ -335,10 +304,11 @@ void point(float x, float y) {
 }
 
 void line(float x1, float y1, float x2, float y2) {
-    if (!ren()) return;
+    if (!out()) return;
     const turn m(st.rotation);
-    const SDL_FPoint a = m.at(x1, y1, 0, 0);
-    const SDL_FPoint b = m.at(x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
+    const raster::fpoint a = m.at(x1, y1, 0, 0);
+    const raster::fpoint b =
+        m.at(x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
     // Stepped here rather than left to the renderer so that every pixel, the end
     // one included, is drawn exactly once, and a zero-length line still shows.
     int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
@@ -357,8 +327,9 @@ void line(float x1, float y1, float x2, float y2) {
             const int to = std::min(limit, across ? std::max(x, ex) : std::max(y, ey));
             auto& pts = points_in_current_color();
             for (int i = from; i <= to; ++i)
-                pts.push_back(across ? SDL_FPoint{static_cast<float>(i), static_cast<float>(y)}
-                                     : SDL_FPoint{static_cast<float>(x), static_cast<float>(i)});
+                pts.push_back(across
+                                  ? raster::fpoint{static_cast<float>(i), static_cast<float>(y)}
+                                  : raster::fpoint{static_cast<float>(x), static_cast<float>(i)});
             return;
         }
     }
@@ -417,19 +388,19 @@ void polygon(std::span<const float> xy) {
 }
 
 void image(const ::image& img, float x, float y) {
-    if (!ren() || !img.data || !img.data->texture.texture) return;
+    if (!out() || !img.data || img.data->pixels.empty()) return;
     // The handle is the centre, (width / 2, height / 2). The picture's pixel
     // that holds the handle lands on the pixel a point drawn at (x, y) would
     // light, by the same grid rule: an odd-sized image drawn at a whole-number
     // position is centred on that very pixel (a radar arrow for the arena's
     // corner sits centred on (4, 4)), and a rotation turns it about the handle.
     const double hw = img.width / 2.0, hh = img.height / 2.0;
-    const SDL_FPoint at =
+    const raster::fpoint at =
         on_grid(static_cast<double>(x) + st.origin_x, static_cast<double>(y) + st.origin_y);
-    const SDL_FRect dst{at.x - std::floor(static_cast<float>(hw)),
-                        at.y - std::floor(static_cast<float>(hh)), static_cast<float>(img.width),
-                        static_cast<float>(img.height)};
-    const SDL_FPoint centre{static_cast<float>(hw), static_cast<float>(hh)};
+    const raster::frect dst{at.x - std::floor(static_cast<float>(hw)),
+                            at.y - std::floor(static_cast<float>(hh)),
+                            static_cast<float>(img.width), static_cast<float>(img.height)};
+    const raster::fpoint centre{static_cast<float>(hw), static_cast<float>(hh)};
     if (shortcuts) {
         // Turned about the handle, the picture stays within the circle through
         // its farthest corner.
@@ -443,27 +414,29 @@ void image(const ::image& img, float x, float y) {
                                 : !box_on_screen(px - reach, py - reach, px + reach, py + reach))
             return;
     }
-    copy_tinted(img.data->texture.texture, nullptr, dst, st.rotation, &centre);
+    copy_tinted({img.data->pixels.data(), img.width, img.height}, {0, 0, img.width, img.height},
+                dst, st.rotation, centre);
 }
 
 void text(std::string_view s, float x, float y) {
     const font_data* f = st.current.data.get();
-    if (!ren() || !f || !f->atlas.texture) return;
+    if (!out() || !f || f->atlas_pixels.empty()) return;
     long pen = 0;
     // The line's top-left corner goes on the grid; every glyph lies a whole
     // number of pixels from it.
-    const SDL_FPoint corner =
+    const raster::fpoint corner =
         on_grid(static_cast<double>(x) + st.origin_x, static_cast<double>(y) + st.origin_y);
     const float baseline = corner.y + static_cast<float>(f->ascender);
     for (unsigned char ch : s) {
         if (ch >= 128 || !f->glyphs[ch].present) continue;
         const glyph_box& g = f->glyphs[ch];
         if (g.src.w > 0 && g.src.h > 0) {
-            const SDL_FRect dst{corner.x + static_cast<float>((pen >> 6) + g.left),
-                                baseline - static_cast<float>(g.top), static_cast<float>(g.src.w),
-                                static_cast<float>(g.src.h)};
+            const raster::frect dst{corner.x + static_cast<float>((pen >> 6) + g.left),
+                                    baseline - static_cast<float>(g.top),
+                                    static_cast<float>(g.src.w), static_cast<float>(g.src.h)};
             if (!shortcuts || box_on_screen(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h))
-                copy_tinted(f->atlas.texture, &g.src, dst, 0.0, nullptr);
+                copy_tinted({f->atlas_pixels.data(), f->atlas_w, f->atlas_h},
+                            {g.src.x, g.src.y, g.src.w, g.src.h}, dst, 0.0, {0, 0});
         }
         pen += g.advance;
     }

@@ -22,9 +22,9 @@ struct font {
 };
 
 // Decodes an embedded PNG (8-bit RGB or RGBA); black pixels become transparent.
-// Needs an open display. Empty image on failure.
+// Empty image on failure.
 image load_image(std::span<const unsigned char> png_bytes);
-// Rasterises a TrueType face at `pixel_size`, anti-aliased. Needs an open display.
+// Rasterises a TrueType face at `pixel_size`, anti-aliased.
 font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size);
 
 namespace draw {

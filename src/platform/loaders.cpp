@@ -1,4 +1,5 @@
-// Decoding of the embedded pictures (libpng) and fonts (FreeType) into textures.
+// Decoding of the embedded pictures (libpng) and fonts (FreeType) into the
+// ARGB8888 pixels the rasterizer copies from.
 #include "platform/draw.h"
 #include "platform/sdl_internal.h"
 
@@ -8,21 +9,6 @@
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-SDL_Texture* make_texture(const std::vector<Uint32>& argb, int w, int h) {
-    SDL_Renderer* r = display::internal::renderer();
-    if (!r || w <= 0 || h <= 0) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!t) return nullptr;
-    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
-}
-
-} // namespace
 
 image load_image(std::span<const unsigned char> png_bytes) {
     png_image png{};
@@ -41,11 +27,8 @@ image load_image(std::span<const unsigned char> png_bytes) {
         // Black is the mask colour: those pixels are not drawn at all.
         argb[i] = (r | g | b) == 0 ? 0u : (a << 24) | (r << 16) | (g << 8) | b;
     }
-    SDL_Texture* t = make_texture(argb, w, h);
-    if (!t) return {};
+    if (w <= 0 || h <= 0) return {};
     auto data = std::make_shared<image_data>();
-    data->texture.texture = t;
-    data->texture.generation = display::internal::generation();
     data->pixels = std::move(argb);
     return image{data, w, h};
 }
@@ -124,9 +107,6 @@ font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size) {
                     cov ? (cov << 24) | 0xffffffu : 0u;
             }
     }
-    data->atlas.texture = make_texture(argb, atlas_w, atlas_h);
-    data->atlas.generation = display::internal::generation();
-    if (!data->atlas.texture) return {};
     data->atlas_pixels = std::move(argb);
     data->atlas_w = atlas_w;
     data->atlas_h = atlas_h;

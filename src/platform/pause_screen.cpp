@@ -1,23 +1,19 @@
 #include "platform/pause_screen.h"
 
+#include "draw/raster.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/sdl_internal.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace pause_screen {
 namespace {
 
-struct kept_frame {
-    kept_frame(SDL_Texture* t, const SDL_Rect& a) : texture(t), area(a) {}
-    owned_texture texture;
-    SDL_Rect area; // the part of the texture the game's picture covers
-};
-std::unique_ptr<kept_frame> kept;
+// The frame play stopped on, pixel for pixel.
+std::vector<std::uint32_t> kept;
 
 // Every item of the drawing state the overlay sets, put back as it was when it
 // is done: the game inherits the state from frame to frame.
@@ -46,52 +42,19 @@ class drawing_state_kept {
 
 void keep_frame() {
     release();
-    SDL_Renderer* r = display::internal::renderer();
-    if (!r) return;
-    // The picture fills the renderer's viewport, which on a scaled display is
-    // larger than 800 x 600 and letterboxed: it is read at the size it is shown.
-    int out_w = 0, out_h = 0;
-    if (SDL_GetRendererOutputSize(r, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return;
-    SDL_Rect view{};
-    float sx = 1, sy = 1;
-    SDL_RenderGetViewport(r, &view);
-    SDL_RenderGetScale(r, &sx, &sy);
-    SDL_Rect area{
-        static_cast<int>(std::lround(view.x * sx)), static_cast<int>(std::lround(view.y * sy)),
-        static_cast<int>(std::lround(view.w * sx)), static_cast<int>(std::lround(view.h * sy))};
-    area.x = std::clamp(area.x, 0, out_w - 1);
-    area.y = std::clamp(area.y, 0, out_h - 1);
-    area.w = std::clamp(area.w, 1, out_w - area.x);
-    area.h = std::clamp(area.h, 1, out_h - area.y);
-
-    // Read over the whole output: what lies inside the viewport lands where it
-    // is on the screen, whatever SDL's own rounding of the viewport.
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(out_w) * out_h, 0);
-    const SDL_Rect whole{0, 0, out_w, out_h};
-    SDL_RenderFlush(r);
-    if (SDL_RenderReadPixels(r, &whole, SDL_PIXELFORMAT_ARGB8888, px.data(), out_w * 4) != 0)
-        return;
-    SDL_Texture* t =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, out_w, out_h);
-    if (!t) return;
-    kept = std::make_unique<kept_frame>(t, area);
-    SDL_UpdateTexture(t, nullptr, px.data(), out_w * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE); // shown as it was, pixel for pixel
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    draw::internal::flush();
+    const raster::canvas* frame = display::internal::frame();
+    if (!frame) return;
+    kept.assign(frame->pixels(), frame->pixels() + display::width * display::height);
 }
 
 void show(const font& f) {
-    SDL_Renderer* r = display::internal::renderer();
-    if (!r) return;
-    if (kept && kept->texture.texture) {
-        SDL_RenderCopy(r, kept->texture.texture, &kept->area, nullptr);
-    } else {
-        Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
-        SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
-    }
+    raster::canvas* frame = display::internal::frame();
+    if (!frame) return;
+    if (kept.empty())
+        frame->clear({0, 0, 0, 255});
+    else
+        std::copy(kept.begin(), kept.end(), frame->pixels());
     {
         const drawing_state_kept keep;
         draw::set_rotation(0);
@@ -109,11 +72,12 @@ void show(const font& f) {
         const float x = std::floor((display::width - draw::text_width(word)) / 2.0f);
         draw::text(word, x, band_top + (band - static_cast<float>(f.size)) / 2 - 4);
     }
-    SDL_RenderPresent(r);
+    draw::internal::flush();
+    display::internal::show_frame();
 }
 
 void release() {
-    kept.reset();
+    kept = {};
 }
 
 } // namespace pause_screen

@@ -6,8 +6,8 @@ struct font;
 
 namespace pause_screen {
 
-// Keeps the frame drawn so far. Call it before the frame is presented: once
-// shown, a frame's pixels may be gone (OpenGL leaves the back buffer undefined).
+// Keeps the frame drawn so far. Call it before the frame is presented, while
+// the frame is the one play stopped on.
 void keep_frame();
 // Shows the kept frame with "Paused" over it, written in `f`.
 void show(const font& f);

@@ -5,43 +5,42 @@
 #include <cstdint>
 #include <vector>
 
+namespace raster {
+class canvas;
+class target;
+} // namespace raster
+
 namespace display::internal {
+// The renderer that shows the frame (none off-screen).
 SDL_Renderer* renderer();
-// Counts renderers opened. Closing the display destroys its textures with it, so a
-// texture may only be destroyed by hand while its own renderer is still open.
-unsigned generation();
+// The frame the game draws into, 800 x 600 in memory; null while the display
+// is closed. Asked for to draw with: a frame is then under way.
+raster::canvas* frame();
+// Shows the frame as it is now, scaled to the window, without pacing (the
+// pause screen, the kept picture).
+void show_frame();
+// The whole output as the frame is shown on it now, bars and all, read back
+// from the renderer before it is presented (empty off-screen).
+std::vector<std::uint32_t> shown_frame();
 // F11 or Alt+Enter (either Alt, either Enter) switches between full-screen and
 // a window, on its first key-down. Returns true for those keys, which belong to
 // the display and never to the game.
 bool switch_key(const SDL_KeyboardEvent& key);
 } // namespace display::internal
 
-// A texture owned by one renderer; safe to release after the display closed.
-struct owned_texture {
-    SDL_Texture* texture = nullptr;
-    unsigned generation = 0;
-    owned_texture() = default;
-    explicit owned_texture(SDL_Texture* t)
-        : texture(t), generation(display::internal::generation()) {}
-    owned_texture(const owned_texture&) = delete;
-    owned_texture& operator=(const owned_texture&) = delete;
-    ~owned_texture() {
-        if (texture && display::internal::renderer() &&
-            generation == display::internal::generation())
-            SDL_DestroyTexture(texture);
-    }
-};
-
 namespace draw::internal {
-// Sets the drawing state the display opens with on the given renderer.
+// Sets the drawing state the display opens with.
 void apply_defaults();
-// Hands the renderer whatever drawing is still held back to be sent together;
-// due before a present or a read of the pixels.
+// Draws whatever drawing is still held back to be sent together; due before a
+// present or a read of the pixels.
 void flush();
+// Sends every drawing to `t` instead of the display's frame (nullptr: back to
+// the frame). The tests and the benchmark give SDL's own renderer the very
+// same calls this way.
+void redirect(raster::target* t);
 } // namespace draw::internal
 
 struct image_data {
-    owned_texture texture;
     std::vector<std::uint32_t> pixels; // ARGB8888, width to a row; black made transparent
 };
 
@@ -55,7 +54,6 @@ struct glyph_box {
 };
 
 struct font_data {
-    owned_texture atlas;
     std::vector<std::uint32_t> atlas_pixels; // ARGB8888: white, the coverage as alpha
     int atlas_w = 0, atlas_h = 0;
     int ascender = 0; // from the top of the line down to the baseline

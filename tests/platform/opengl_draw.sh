@@ -1,8 +1,10 @@
 #!/bin/sh
-# The drawing layer's pixel tests on SDL's OpenGL renderer, the one a desktop
-# with a GPU uses. Mesa's llvmpipe on an Xvfb screen of the game's size takes
-# the same path through SDL; the software renderer's run of the same tests is
-# part of the ordinary headless suite.
+# The drawing layer's pixel tests with the frame shown on SDL's OpenGL
+# renderer, the one a desktop with a GPU uses: each checks that the window
+# shows the frame exactly as the game drew it in memory. Mesa's llvmpipe under
+# Xvfb takes the same path through SDL; the screen is larger than the game's
+# window, as most are. The headless run of the same tests is part of the
+# ordinary suite.
 #
 #   sh tests/platform/opengl_draw.sh PATH/TO/voltrane_tests
 set -u
@@ -20,7 +22,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 # -noreset: each test closes its display, and an X server left by its last
 # client resets itself, refusing the next test's connection meanwhile.
-xvfb-run -a -s "-screen 0 800x600x24 -noreset" \
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
     "$tests" --gtest_filter='OpenGL*' > "$out" 2>&1
 status=$?

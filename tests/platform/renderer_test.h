@@ -1,14 +1,17 @@
 #pragma once
-// The drawing layer on each of SDL's renderers it meets: the software renderer
-// on an off-screen surface (every headless run, and desktops without direct
-// rendering), and the OpenGL renderer in an 800 x 600 window (desktops with a
-// GPU). The OpenGL cases need an X display whose screen is 800 x 600; they are
-// run by tests/platform/opengl_draw.sh under Xvfb, where Mesa's llvmpipe takes
-// the same path through SDL as a GPU driver.
+// The drawing layer off-screen (every headless run) and shown on SDL's OpenGL
+// renderer in an 800 x 600 window (desktops with a GPU). The game draws its
+// frame itself either way; on OpenGL each test ends by checking that the
+// frame the window shows is, to the byte, the frame drawn in memory. The
+// OpenGL cases need an X display of any size; they are run by
+// tests/platform/opengl_draw.sh under Xvfb, where Mesa's llvmpipe takes the
+// same path through SDL as a GPU driver.
 #include "platform/display.h"
+#include "platform/sdl_internal.h"
 #include "support/harness.h"
 
 #include <SDL.h>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -30,16 +33,16 @@ class renderer_test : public ::testing::TestWithParam<renderer> {
         opt.pacing = false;
         if (gl()) {
             opt.renderer = "opengl";
+            opt.screen = display::screen_mode::window;
         } else {
             opt.headless = true;
         }
         ASSERT_TRUE(display::open(opt, error)) << error;
         if (gl()) {
-            // A scaled picture would make every pixel check meaningless.
+            // Shown at its own size, every pixel as it is.
             const std::string d = display::describe();
             ASSERT_EQ(d.rfind("opengl renderer", 0), 0u) << d;
-            ASSERT_NE(d.find("output 800x600"), std::string::npos)
-                << d << ": the X screen must be 800 x 600";
+            ASSERT_NE(d.find("output 800x600"), std::string::npos) << d;
             // Say once which OpenGL did the drawing.
             static bool said = false;
             using get_string = const unsigned char* (*)(unsigned);
@@ -51,13 +54,23 @@ class renderer_test : public ::testing::TestWithParam<renderer> {
         }
     }
     void TearDown() override {
+        if (gl() && display::is_open()) expect_shown_as_drawn();
         display::close();
         SDL_Quit();
     }
     bool gl() const { return GetParam() == renderer::opengl; }
-    // How far a blended channel may be from the software renderer's value: GL
-    // blends and tints in floating point and may round one step the other way.
-    int blend_tolerance() const { return gl() ? 1 : 0; }
+    // The window shows the frame in memory, every pixel as it is.
+    static void expect_shown_as_drawn() {
+        const std::vector<std::uint32_t> drawn = display::read_pixels();
+        const std::vector<std::uint32_t> shown = display::internal::shown_frame();
+        ASSERT_EQ(shown.size(), drawn.size());
+        std::size_t differing = 0, first = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            if (shown[i] != drawn[i] && differing++ == 0) first = i;
+        EXPECT_EQ(differing, 0u) << "first at (" << first % display::width << ", "
+                                 << first / display::width << "): shown " << std::hex
+                                 << shown[first] << ", drawn " << drawn[first];
+    }
 };
 
 } // namespace harness

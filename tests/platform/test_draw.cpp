@@ -23,13 +23,8 @@ class Draw : public harness::renderer_test {
         asset_store::register_embedded();
         draw::clear();
     }
-    // A blended colour: within GL's rounding of the software renderer's.
-    void expect_blend(rgb got, rgb want, const char* what) const {
-        const int t = blend_tolerance();
-        EXPECT_NEAR(got.r, want.r, t) << what << " got " << got << " want " << want;
-        EXPECT_NEAR(got.g, want.g, t) << what << " got " << got << " want " << want;
-        EXPECT_NEAR(got.b, want.b, t) << what << " got " << got << " want " << want;
-    }
+    // A blended colour: exactly the one wanted, whatever shows the frame.
+    void expect_blend(rgb got, rgb want, const char* what) const { EXPECT_EQ(got, want) << what; }
     static bool lit(int x, int y) { return pixel(x, y) != rgb{0, 0, 0}; }
 };
 VOLTRANE_ON_EVERY_RENDERER(Draw);
@@ -56,6 +51,7 @@ TEST_P(Draw, StateClampsWhatIsSetAndOpeningTheDisplayResetsIt) {
     opt.pacing = false;
     opt.headless = !gl();
     opt.renderer = gl() ? "opengl" : "";
+    opt.screen = display::screen_mode::window;
     ASSERT_TRUE(display::open(opt, error)) << error;
     EXPECT_EQ((rgb{draw::color().r, draw::color().g, draw::color().b}), (rgb{255, 255, 255}));
     EXPECT_FLOAT_EQ(draw::alpha(), 1.0f);
@@ -445,199 +441,41 @@ TEST_P(Draw, TextIsMeasuredAndPlacedByItsTopLeftCorner) {
 
 namespace {
 
-// The same drawings on both renderers, compared pixel by pixel. Needs an X
-// display, like the OpenGL instances of the tests above.
-class OpenGLDraw : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
-    void TearDown() override {
-        display::close();
-        SDL_Quit();
-    }
-    static std::vector<std::uint32_t> picture(bool gl, const std::function<void()>& scene) {
-        std::string error;
-        display::options opt;
-        opt.pacing = false;
-        opt.headless = !gl;
-        opt.renderer = gl ? "opengl" : "";
-        if (!display::open(opt, error)) {
-            ADD_FAILURE() << error;
-            return {};
-        }
-        asset_store::register_embedded();
-        draw::clear();
-        scene();
-        auto px = display::read_pixels();
-        display::close();
-        return px;
-    }
-};
+// A busy frame of every kind of drawing, shown on the OpenGL renderer: the
+// window shows it exactly as it was drawn in memory. Needs an X display, like
+// the OpenGL instances of the tests above.
+class OpenGLDraw : public harness::renderer_test {};
+INSTANTIATE_TEST_SUITE_P(OpenGL, OpenGLDraw, ::testing::Values(harness::renderer::opengl),
+                         harness::renderer_name);
 
-image embedded_image(const char* name) {
-    return load_image(asset_store::open(std::string("incbin::") + name));
-}
-
-TEST_F(OpenGLDraw, AgreesWithTheSoftwareRendererBarBlendRounding) {
-    // What the two must draw alike: every pixel's place exactly, and its
-    // colour exactly where nothing is blended. Where colours are blended GL
-    // rounds the exact result once, while the software renderer cuts each
-    // product down to a whole step: colour x alpha, and screen x (1 - alpha)
-    // when the screen is not black, and before those the tint and the
-    // coverage of text. So one blend over black may differ by one step, a
-    // blend over a colour by two more, and text or a tinted picture by three.
-    struct {
-        const char* what;
-        std::function<void()> scene;
-        int steps; // colour difference allowed per channel; places always exact
-    } cases[] = {
-        {"points",
-         [] {
-             for (int i = 0; i < 60; ++i)
-                 draw::point(-3.5f + i * 7.3f, -2.25f + i * 3.1f);
-         },
-         0},
-        {"lines, their ends and a zero-length one",
-         [] {
-             for (int i = 0; i < 30; ++i)
-                 draw::line(-5.5f + i * 20.25f, -3, 30 + i * 13.5f, 200 - i * 3.3f);
-             draw::line(700.5f, 500.5f, 700.5f, 500.5f);
-         },
-         0},
-        {"rectangles",
-         [] {
-             for (int i = 0; i < 30; ++i)
-                 draw::rect(-10 + i * 20.25f, -2 + i * 1.7f, 7.5f + i, 3.25f + i);
-             draw::rect(0, 590, 800, 10);
-         },
-         0},
-        {"triangles",
-         [] {
-             for (int i = 0; i < 40; ++i) {
-                 const float x = -4.5f + (i % 10) * 70.f, y = -3.25f + (i / 10) * 70.f;
-                 const float t[] = {x, y, x + 5 + i, y + 3.0f * (i % 7), x + (i % 5), y + 9 + i};
-                 draw::polygon(t);
-             }
-         },
-         0},
-        {"ellipses",
-         [] {
-             for (int i = 0; i < 40; ++i)
-                 draw::ellipse(-6 + (i % 10) * 70.3f, -5 + (i / 10) * 70.6f, 2 + i * 1.5f, 3 + i);
-         },
-         0},
-        {"turned rectangles",
-         [] {
-             draw::set_rotation(33);
-             for (int i = 0; i < 20; ++i)
-                 draw::rect(-5 + i * 30.f, 100, 20, 10);
-         },
-         0},
-        {"images, their handles and black pixels",
-         [] {
-             const image ship = embedded_image("ship_image.png");
-             const image grid = embedded_image("grid_point.png");
-             for (int i = 0; i < 20; ++i) {
-                 draw::image(ship, -10 + i * 31.25f, 50 + i * 0.5f);
-                 draw::image(grid, -4 + i * 31.5f, 100.5f - i);
-             }
-         },
-         0},
-        {"a translucent colour over black",
-         [] {
-             draw::set_color(200, 100, 50);
-             draw::set_alpha(0.5f);
-             draw::rect(10, 10, 300, 200);
-         },
-         1},
-        {"one translucent colour over another",
-         [] {
-             draw::set_alpha(0.5f);
-             draw::set_color(200, 100, 50);
-             draw::rect(10, 10, 300, 200);
-             draw::set_color(30, 250, 170);
-             draw::set_alpha(0.3f);
-             draw::rect(100, 100, 300, 200);
-         },
-         3},
-        {"a tinted translucent image",
-         [] {
-             const image grid = embedded_image("grid_point.png");
-             draw::set_color(50, 118, 255);
-             draw::set_alpha(0.5f);
-             for (int i = 0; i < 20; ++i)
-                 draw::image(grid, 30 + i * 31.25f, 50 + i * 0.5f);
-         },
-         3},
-        {"text",
-         [] {
-             const font title = load_font(asset_store::open("incbin::1900805.ttf"), 32);
-             const font small = load_font(asset_store::open("incbin::arial.ttf"), 14);
-             draw::set_font(title);
-             draw::set_color(50, 118, 255);
-             draw::set_alpha(0.7f);
-             draw::text("VOLTRANE * START", -10.5f, 100.25f);
-             draw::set_font(small);
-             draw::set_alpha(1);
-             draw::set_color(255, 255, 255);
-             draw::text("Score: 123456 Kills: 7", 100, 300);
-             draw::set_font({});
-         },
-         3},
-    };
-    for (const auto& c : cases) {
-        const auto sw = picture(false, c.scene);
-        const auto gl = picture(true, c.scene);
-        ASSERT_EQ(sw.size(), gl.size());
-        int lit = 0, misplaced = 0, off = 0, worst = 0;
-        for (std::size_t i = 0; i < sw.size(); ++i) {
-            lit += sw[i] != 0;
-            int d = 0;
-            for (int shift : {0, 8, 16})
-                d = std::max(d, std::abs(static_cast<int>((sw[i] >> shift) & 255) -
-                                         static_cast<int>((gl[i] >> shift) & 255)));
-            worst = std::max(worst, d);
-            off += d > c.steps;
-            // A pixel drawn by one and left alone by the other, beyond what
-            // rounding a faint pixel to nothing explains.
-            misplaced += (sw[i] == 0) != (gl[i] == 0) && d > c.steps;
-        }
-        EXPECT_GT(lit, 0) << c.what;
-        EXPECT_EQ(misplaced, 0) << c.what;
-        EXPECT_EQ(off, 0) << c.what << ": colours differ by up to " << worst;
+TEST_P(OpenGLDraw, TheWindowShowsTheFrameAsDrawnInMemory) {
+    asset_store::register_embedded();
+    const image ship = load_image(asset_store::open("incbin::ship_image.png"));
+    const image grid = load_image(asset_store::open("incbin::grid_point.png"));
+    const font title = load_font(asset_store::open("incbin::1900805.ttf"), 32);
+    ASSERT_TRUE(ship.data && grid.data && title.data);
+    draw::set_clear_color(20, 40, 60);
+    draw::clear();
+    draw::set_font(title);
+    for (int i = 0; i < 40; ++i) {
+        const float x = -10.5f + (i % 10) * 85.3f, y = -7.25f + (i / 10) * 160.6f;
+        draw::set_color(40 + i * 5, 200 - i * 4, 90 + i * 3);
+        draw::set_alpha(static_cast<float>(i % 5 + 1) / 5);
+        draw::set_rotation(static_cast<float>(i * 17));
+        draw::rect(x, y, 30, 12);
+        draw::ellipse(x + 20, y + 30, 26 + i, 14);
+        draw::line(x, y, x + 70, y + 45);
+        draw::point(x + 3, y + 60);
+        draw::image(ship, x + 40, y + 70);
+        draw::set_rotation(0);
+        draw::image(grid, x + 10, y + 100);
+        draw::text("VOLTRANE", x, y + 110);
     }
-}
-
-TEST_F(OpenGLDraw, TurnedImagesKeepTheirHandleAndOnlyTheirFilteringDiffers) {
-    // Turned images are filtered, and the two renderers filter differently
-    // (GL samples between the picture's pixels where the turn puts them, the
-    // software renderer picks whole pixels at a quarter turn): the turned
-    // picture still covers the same place, centred on its handle, to a pixel.
-    for (float angle : {90.0f, 33.0f, 200.0f}) {
-        auto scene = [angle] {
-            const image ship = embedded_image("ship_image.png");
-            draw::set_rotation(angle);
-            draw::image(ship, 100, 100);
-            draw::image(ship, -3.5f, 300.25f);
-        };
-        const auto sw = picture(false, scene);
-        const auto gl = picture(true, scene);
-        for (const auto& [cx, cy] : {std::pair{100, 100}, std::pair{0, 300}}) {
-            int box[2][4] = {{9999, 9999, -1, -1}, {9999, 9999, -1, -1}};
-            for (int y = cy - 25; y <= cy + 25; ++y)
-                for (int x = std::max(0, cx - 25); x <= cx + 25; ++x)
-                    for (int k = 0; k < 2; ++k)
-                        if ((k == 0 ? sw : gl)[y * display::width + x] != 0) {
-                            box[k][0] = std::min(box[k][0], x);
-                            box[k][1] = std::min(box[k][1], y);
-                            box[k][2] = std::max(box[k][2], x);
-                            box[k][3] = std::max(box[k][3], y);
-                        }
-            for (int side = 0; side < 4; ++side)
-                EXPECT_NEAR(box[0][side], box[1][side], 1)
-                    << "turned " << angle << " at " << cx << ", " << cy << ", side " << side;
-            EXPECT_LT(box[0][0], box[0][2]);
-        }
-    }
+    draw::set_font({});
+    // The drawn frame is shown again after a present, and each test on OpenGL
+    // ends by comparing what the window shows with what was drawn.
+    expect_shown_as_drawn();
+    display::present();
 }
 
 } // namespace
