@@ -67,7 +67,7 @@ double peak_rss_mb() {
 // over the whole screen, as the game opens it there; and on the renderer the
 // game chose for this display, with the same hints, so that it is the least
 // that opening this display costs.
-int bare_child(bool software, bool cover) {
+int bare_child(bool software, bool cover, double idle_seconds) {
     const auto t0 = clk::now();
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (!std::getenv("SDL_VIDEODRIVER") && (!wayland || !*wayland))
@@ -86,6 +86,20 @@ int bare_child(bool software, bool cover) {
     SDL_RenderPresent(r);
     const auto t1 = clk::now();
     std::printf("first_frame %.3f\n", ms_between(t0, t1));
+    // Then clearing and presenting at 60 frames a second, as idle as an SDL
+    // program can be: the reference for the game's idle title screen.
+    if (idle_seconds > 0) {
+        const double c0 = cpu_ms();
+        const auto w0 = clk::now();
+        for (int frame = 1; ms_between(w0, clk::now()) < idle_seconds * 1000; ++frame) {
+            SDL_PumpEvents();
+            SDL_RenderClear(r);
+            SDL_RenderPresent(r);
+            const auto due = w0 + std::chrono::microseconds(frame * 16667);
+            if (clk::now() < due) SDL_Delay(static_cast<Uint32>(ms_between(clk::now(), due)));
+        }
+        std::printf("idle_cpu %.3f\n", 100.0 * (cpu_ms() - c0) / ms_between(w0, clk::now()));
+    }
     std::fflush(stdout);
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
@@ -239,7 +253,8 @@ int first_frame_child(int argc, char** argv) {
     const std::string what = argc > 2 ? argv[2] : "";
     if (what == "bare")
         return bare_child(argc > 3 && std::string(argv[3]) == "software",
-                          argc > 4 && std::string(argv[4]) == "cover");
+                          argc > 4 && std::string(argv[4]) == "cover",
+                          argc > 5 ? std::atof(argv[5]) : 0.0);
     if (what == "game") return game_child(argc > 3 ? std::atof(argv[3]) : 5.0);
     return 2;
 }
@@ -250,7 +265,7 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
     for (int i = 0; i < runs; ++i)
         plain.push_back(plain_decode_ms());
 
-    std::vector<double> game_first, bare_first, rss, idle, whole;
+    std::vector<double> game_first, bare_first, rss, idle, bare_idle, whole;
     std::map<std::string, std::vector<double>> phase_times;
     std::vector<std::string> phase_order;
     std::string renderer;
@@ -274,12 +289,14 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
         const bool cover = renderer.find("borderless window") != std::string::npos;
         if (!run_child(self,
                        {"child", "bare", software ? "software" : "default",
-                        cover ? "cover" : "fullscreen"},
+                        cover ? "cover" : "fullscreen",
+                        std::to_string(i == 0 ? idle_seconds : 0.0)},
                        b)) {
             std::fprintf(stderr, "the bare SDL program failed\n");
             return 1;
         }
         bare_first.push_back(b.values["first_frame"]);
+        if (i == 0) bare_idle.push_back(b.values["idle_cpu"]);
     }
     const double gf = median(game_first), bf = median(bare_first), pd = median(plain);
     std::printf("start-up, each in a fresh process, median of %d (display: %s)\n", runs,
@@ -292,10 +309,11 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
     std::printf("  %-44s %8.1f ms = %.2f x the game's first frame\n",
                 "plain one-thread libvorbisfile decode", pd, pd / gf);
     std::printf("  %-44s %8.1f ms after start\n", "game: music wholly decoded", median(whole));
-    std::printf("  %-44s %8.1f MB (goal <= 60)\n", "game: peak resident memory",
+    std::printf("  %-44s %8.1f MB (goal <= 50)\n", "game: peak resident memory",
                 *std::max_element(rss.begin(), rss.end()));
-    std::printf("  %-44s %8.1f %% of a core over %.0f s (goal < 3)\n",
-                "game: CPU while idle on the title screen", idle.empty() ? 0.0 : idle[0],
-                idle_seconds);
+    const double gi = idle.empty() ? 0.0 : idle[0], bi = bare_idle.empty() ? 0.0 : bare_idle[0];
+    std::printf("  %-44s %8.1f %% of a core over %.0f s = %.2f x the bare program's (goal <= 2)\n",
+                "game: CPU while idle on the title screen", gi, idle_seconds, bi > 0 ? gi / bi : 0);
+    std::printf("  %-44s %8.1f %% of a core\n", "bare SDL program clearing at 60 fps", bi);
     return 0;
 }

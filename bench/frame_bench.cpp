@@ -1,10 +1,13 @@
 // Frame figures: the busy play frame and the title frame, each timed as the
-// game runs it and beside the time SDL alone takes for the very same renderer
-// calls (recorded at the SDL boundary and replayed straight to SDL), on the
-// software renderer. Also the update alone, and the heap allocations a frame
-// makes beyond the objects the game creates. Prints; asserts nothing.
+// game runs it (update, drawing, and the frame handed to SDL) and beside the
+// time SDL's software renderer takes to draw the very same primitives
+// (recorded as the drawing layer hands them over, replayed to SDL). Also the
+// update alone, the full-screen blended box beside one pass over the frame,
+// and the heap allocations a frame makes beyond the objects the game creates.
+// Prints; asserts nothing.
 #include "frame_bench.h"
 
+#include "draw/raster.h"
 #include "objects/bullet.h"
 #include "objects/chunk.h"
 #include "objects/glyph.h"
@@ -15,6 +18,7 @@
 #include "shell/shell.h"
 #include "shell/state.h"
 #include "ships/player.h"
+#include "support/sdl_replay.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,20 +84,23 @@ void steer(int frame) {
 }
 
 struct timed {
-    std::vector<double> game, sdl;
+    std::vector<double> game, sdl, hand_over;
     std::size_t calls = 0;
 };
 
-// Runs 2 x `frames` frames in turns: one as the game runs it, timed; the next
-// with its SDL calls recorded on the way (untimed, as recording costs), then
-// those calls replayed straight to SDL, timed. Both sides see frames of the
-// same steady game.
+// Runs 2 x `frames` frames in turns: one as the game runs it and hands it to
+// SDL, timed; the next with its primitives recorded on the way (untimed, as
+// recording costs), then those replayed to SDL's software renderer, timed.
+// Both sides see frames of the same steady game.
 template <class Frame> timed game_against_sdl(int frames, int first, Frame&& frame) {
     timed t;
     for (int i = 0; i < frames; ++i) {
         auto t0 = clk::now();
         frame(first + 2 * i);
+        const auto t1 = clk::now();
+        sdl_trace::hand_over();
         t.game.push_back(us_since(t0));
+        t.hand_over.push_back(us_since(t1));
 
         sdl_trace::clear();
         sdl_trace::set_mode(sdl_trace::mode::record);
@@ -145,8 +152,48 @@ scaled frame_with_glyphs(std::size_t count, int frames) {
         top_up();
     });
     inject::release(key::space);
+    sdl_trace::release();
     shell::shutdown();
     return {of(t.game).median, of(t.sdl).median};
+}
+
+// The title's veil: a blended box over the whole frame, beside one pass that
+// reads and writes every pixel, and SDL's own fill of the same box.
+void veil_bench(int rounds) {
+    raster::canvas c;
+    std::vector<double> box, pass, sdl;
+    harness::sdl_replay ref;
+    const raster::vertex corners[] = {{{0, 0}, {0, 0, 0, 153}},
+                                      {{800, 0}, {0, 0, 0, 153}},
+                                      {{800, 600}, {0, 0, 0, 153}},
+                                      {{0, 600}, {0, 0, 0, 153}}};
+    const int fan[] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < rounds; ++i) {
+        c.clear({200, 100, static_cast<std::uint8_t>(i), 255});
+        auto t0 = clk::now();
+        c.geometry(corners, fan, true);
+        box.push_back(us_since(t0));
+        std::uint32_t* px = c.pixels();
+        const std::uint32_t k = static_cast<std::uint32_t>(i) * 0x010101u;
+        t0 = clk::now();
+        for (int p = 0; p < raster::width * raster::height; ++p)
+            px[p] ^= k;
+        pass.push_back(us_since(t0));
+        t0 = clk::now();
+        ref.geometry(corners, fan, true);
+        SDL_RenderFlush(ref.renderer());
+        sdl.push_back(us_since(t0));
+    }
+    const stats b = of(box), p = of(pass), s = of(sdl);
+    std::printf("full-screen blended box (the title's veil), %d rounds, loops: %s\n", rounds,
+                raster::simd_in_use() == raster::simd::avx2   ? "AVX2"
+                : raster::simd_in_use() == raster::simd::sse2 ? "SSE2"
+                                                              : "plain C++");
+    print_row("the game's rasterizer", b);
+    print_row("one read-modify-write pass", p);
+    print_row("SDL's software renderer", s);
+    std::printf("  %-36s %.2f x one pass (goal <= 4); SDL %.1f x one pass\n", "ratio",
+                b.median / p.median, s.median / p.median);
 }
 
 } // namespace
@@ -162,8 +209,11 @@ int scale_bench(int frames, std::size_t only) {
         if (base == 0) base = m.game;
         std::printf("  %6zu glyphs   median %7.0f us = %5.2f x the frame with 19 glyphs%s; SDL's "
                     "own cost %6.0f us (game %.2f x)\n",
-                    count, m.game, m.game / base, count == 2000 ? " (goal <= 1.30)" : "", m.sdl,
+                    count, m.game, m.game / base, count == 2000 ? " (goal <= 1.5)" : "", m.sdl,
                     m.game / m.sdl);
+        if (count != 19 && only == 0)
+            std::printf("  %6s          %7.1f us per 1000 glyphs beyond the first 19\n", "",
+                        (m.game - base) * 1000.0 / static_cast<double>(count - 19));
     }
     return 0;
 }
@@ -180,7 +230,8 @@ int frame_bench(int frames) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         return 1;
     }
-    std::printf("frames on the software renderer, off-screen 800x600, %d frames each\n", frames);
+    std::printf("frames drawn by the game's rasterizer, off-screen 800x600, %d frames each\n",
+                frames);
 
     // The busy play frame: a game under way, every ship trailing, firing and
     // fighting.
@@ -204,17 +255,19 @@ int frame_bench(int frames) {
     frame += 2 * frames;
     const auto n = static_cast<std::size_t>(2 * frames);
     std::printf("busy play frame: on average %zu ships, %zu particles, %zu bullets, %zu glyphs, "
-                "%zu chunks, %zu SDL calls\n",
+                "%zu chunks, %zu primitives\n",
                 ships / n, particles / n, bullets / n, glyphs / n, chunks / n, play.calls);
     const stats game = of(play.game), sdl = of(play.sdl);
-    print_row("update + render (the game)", game);
-    print_row("the same SDL calls alone", sdl);
-    std::printf("  %-36s %.2f x SDL's own cost (median; p99 %.2f x)\n", "ratio",
-                game.median / sdl.median, game.p99 / sdl.p99);
+    print_row("update + drawing + hand-over (game)", game);
+    print_row("  of which the hand-over to SDL", of(play.hand_over));
+    print_row("the same drawing on SDL's renderer", sdl);
+    std::printf("busy frame: game %.0f us, SDL software renderer %.0f us for the same draw calls, "
+                "ratio %.2f x (goal <= 0.5; p99 %.2f x)\n",
+                game.median, sdl.median, game.median / sdl.median, game.p99 / sdl.p99);
     std::printf("  %-36s %.1f %% of the 16.67 ms frame (median)\n", "share of the frame",
                 100.0 * game.median / 16666.7);
 
-    // The update alone: the same game with SDL left out, and the heap
+    // The update alone: the same game with the drawing left out, and the heap
     // allocations it makes beside the objects it creates (each object is one
     // allocation, its list entry another).
     sdl_trace::set_mode(sdl_trace::mode::skip);
@@ -229,11 +282,12 @@ int frame_bench(int frames) {
     const double allocs = static_cast<double>(allocations - allocs0) / frames;
     const double made = static_cast<double>(objects::made_objects() - made0) / frames;
     sdl_trace::set_mode(sdl_trace::mode::pass);
-    print_row("update alone (SDL left out)", of(update));
+    print_row("update alone (drawing left out)", of(update));
     std::printf(
         "  %-36s %.2f allocations per frame for %.2f objects made (%.2f beyond 2 per object)\n",
         "heap", allocs, made, allocs - 2 * made);
     inject::release(key::space);
+    sdl_trace::release();
     shell::shutdown();
 
     // The title frame: debris, veil, prism, texts and the 20 score rows.
@@ -245,12 +299,14 @@ int frame_bench(int frames) {
         shell::step();
     const timed title = game_against_sdl(frames, 0, [](int) { shell::step(); });
     const stats tg = of(title.game), ts = of(title.sdl);
-    std::printf("title frame: %zu chunks, %zu SDL calls\n", chunk_list.size(), title.calls);
-    print_row("update + render (the game)", tg);
-    print_row("the same SDL calls alone", ts);
+    std::printf("title frame: %zu chunks, %zu primitives\n", chunk_list.size(), title.calls);
+    print_row("update + drawing + hand-over (game)", tg);
+    print_row("the same drawing on SDL's renderer", ts);
     std::printf("  %-36s %.2f x SDL's own cost (median; p99 %.2f x)\n", "ratio",
                 tg.median / ts.median, tg.p99 / ts.p99);
+    sdl_trace::release();
     shell::shutdown();
+    veil_bench(frames);
 
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);

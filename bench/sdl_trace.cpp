@@ -1,239 +1,162 @@
 #include "sdl_trace.h"
 
-#include <SDL.h>
-#include <vector>
+#include "draw/raster.h"
+#include "platform/sdl_internal.h"
+#include "support/sdl_replay.h"
 
-// The real functions, which the linker's --wrap renames.
-extern "C" {
-int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
-int __real_SDL_RenderDrawPointsF(SDL_Renderer*, const SDL_FPoint*, int);
-int __real_SDL_RenderDrawPointF(SDL_Renderer*, float, float);
-int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*, double,
-                             const SDL_FPoint*, SDL_RendererFlip);
-int __real_SDL_SetTextureColorMod(SDL_Texture*, Uint8, Uint8, Uint8);
-int __real_SDL_SetTextureAlphaMod(SDL_Texture*, Uint8);
-int __real_SDL_SetRenderDrawColor(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8);
-int __real_SDL_SetRenderDrawBlendMode(SDL_Renderer*, SDL_BlendMode);
-int __real_SDL_RenderClear(SDL_Renderer*);
-}
+#include <SDL.h>
+#include <memory>
+#include <vector>
 
 namespace sdl_trace {
 namespace {
 
-enum class op { geometry, points, point, copy, color_mod, alpha_mod, draw_color, blend, clear };
+enum class op { clear, points, geometry, copy };
 
 struct call {
-    op what;
-    SDL_Renderer* ren = nullptr;
-    SDL_Texture* tex = nullptr;
-    std::size_t first = 0, count = 0; // into the vertex, index or point pools
+    op what = op::clear;
+    raster::rgba color{};
+    std::size_t first = 0, count = 0; // into the point or vertex pool
     std::size_t ifirst = 0, icount = 0;
-    SDL_Rect src{};
-    bool has_src = false;
-    SDL_FRect dst{};
+    bool blend = true;
+    raster::picture pic{};
+    raster::rect src{};
+    raster::frect dst{};
     double angle = 0;
-    SDL_FPoint centre{};
-    bool has_centre = false;
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    int blend = 0;
-    float x = 0, y = 0;
+    raster::fpoint centre{};
 };
 
-mode current = mode::pass;
-std::vector<call> calls_;
-std::vector<SDL_Vertex> vertices;
-std::vector<int> indices;
-std::vector<SDL_FPoint> points;
+// Draws into the game's frame as usual and keeps a copy of every primitive.
+class recorder final : public raster::target {
+  public:
+    std::vector<call> calls;
+    std::vector<raster::fpoint> points_;
+    std::vector<raster::vertex> vertices;
+    std::vector<int> indices;
 
-bool recording() {
-    return current == mode::record;
-}
+    void clear(raster::rgba c) override {
+        frame()->clear(c);
+        calls.push_back({op::clear, c});
+    }
+    void points(std::span<const raster::fpoint> p, raster::rgba c) override {
+        frame()->points(p, c);
+        call k{op::points, c};
+        k.first = points_.size();
+        k.count = p.size();
+        points_.insert(points_.end(), p.begin(), p.end());
+        calls.push_back(k);
+    }
+    void geometry(std::span<const raster::vertex> v, std::span<const int> idx,
+                  bool blend) override {
+        frame()->geometry(v, idx, blend);
+        call k{op::geometry};
+        k.first = vertices.size();
+        k.count = v.size();
+        k.ifirst = indices.size();
+        k.icount = idx.size();
+        k.blend = blend;
+        vertices.insert(vertices.end(), v.begin(), v.end());
+        indices.insert(indices.end(), idx.begin(), idx.end());
+        calls.push_back(k);
+    }
+    void copy(const raster::picture& pic, const raster::rect& src, const raster::frect& dst,
+              double angle, raster::fpoint centre, raster::rgba mod) override {
+        frame()->copy(pic, src, dst, angle, centre, mod);
+        call k{op::copy, mod};
+        k.pic = pic;
+        k.src = src;
+        k.dst = dst;
+        k.angle = angle;
+        k.centre = centre;
+        calls.push_back(k);
+    }
+
+  private:
+    static raster::canvas* frame() { return display::internal::frame(); }
+};
+
+// Draws nothing at all.
+class nowhere final : public raster::target {
+  public:
+    void clear(raster::rgba) override {}
+    void points(std::span<const raster::fpoint>, raster::rgba) override {}
+    void geometry(std::span<const raster::vertex>, std::span<const int>, bool) override {}
+    void copy(const raster::picture&, const raster::rect&, const raster::frect&, double,
+              raster::fpoint, raster::rgba) override {}
+};
+
+recorder rec;
+nowhere none;
+std::unique_ptr<harness::sdl_replay> sdl;
+SDL_Surface* handed_surface = nullptr;
+SDL_Renderer* handed_renderer = nullptr;
+SDL_Texture* handed = nullptr;
 
 } // namespace
 
 void set_mode(mode m) {
-    current = m;
+    draw::internal::redirect(m == mode::record ? static_cast<raster::target*>(&rec)
+                             : m == mode::skip ? static_cast<raster::target*>(&none)
+                                               : nullptr);
 }
+
 void clear() {
-    calls_.clear();
-    vertices.clear();
-    indices.clear();
-    points.clear();
+    rec.calls.clear();
+    rec.points_.clear();
+    rec.vertices.clear();
+    rec.indices.clear();
 }
+
 std::size_t calls() {
-    return calls_.size();
+    return rec.calls.size();
 }
 
 void replay() {
-    for (const call& c : calls_) {
-        switch (c.what) {
-        case op::geometry:
-            __real_SDL_RenderGeometry(
-                c.ren, c.tex, vertices.data() + c.first, static_cast<int>(c.count),
-                c.icount ? indices.data() + c.ifirst : nullptr, static_cast<int>(c.icount));
+    if (!sdl) sdl = std::make_unique<harness::sdl_replay>();
+    for (const call& k : rec.calls) {
+        switch (k.what) {
+        case op::clear:
+            sdl->clear(k.color);
             break;
         case op::points:
-            __real_SDL_RenderDrawPointsF(c.ren, points.data() + c.first, static_cast<int>(c.count));
+            sdl->points({rec.points_.data() + k.first, k.count}, k.color);
             break;
-        case op::point:
-            __real_SDL_RenderDrawPointF(c.ren, c.x, c.y);
+        case op::geometry:
+            sdl->geometry({rec.vertices.data() + k.first, k.count},
+                          {rec.indices.data() + k.ifirst, k.icount}, k.blend);
             break;
         case op::copy:
-            __real_SDL_RenderCopyExF(c.ren, c.tex, c.has_src ? &c.src : nullptr, &c.dst, c.angle,
-                                     c.has_centre ? &c.centre : nullptr, SDL_FLIP_NONE);
-            break;
-        case op::color_mod:
-            __real_SDL_SetTextureColorMod(c.tex, c.r, c.g, c.b);
-            break;
-        case op::alpha_mod:
-            __real_SDL_SetTextureAlphaMod(c.tex, c.a);
-            break;
-        case op::draw_color:
-            __real_SDL_SetRenderDrawColor(c.ren, c.r, c.g, c.b, c.a);
-            break;
-        case op::blend:
-            __real_SDL_SetRenderDrawBlendMode(c.ren, static_cast<SDL_BlendMode>(c.blend));
-            break;
-        case op::clear:
-            __real_SDL_RenderClear(c.ren);
+            sdl->copy(k.pic, k.src, k.dst, k.angle, k.centre, k.color);
             break;
         }
     }
+    SDL_RenderFlush(sdl->renderer());
+}
+
+void hand_over() {
+    const raster::canvas* f = display::internal::frame();
+    if (!f) return;
+    if (!handed) {
+        handed_surface = SDL_CreateRGBSurfaceWithFormat(0, raster::width, raster::height, 32,
+                                                        SDL_PIXELFORMAT_RGB888);
+        handed_renderer = handed_surface ? SDL_CreateSoftwareRenderer(handed_surface) : nullptr;
+        handed = handed_renderer
+                     ? SDL_CreateTexture(handed_renderer, SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STREAMING, raster::width, raster::height)
+                     : nullptr;
+        if (!handed) return;
+    }
+    SDL_UpdateTexture(handed, nullptr, f->pixels(), raster::width * 4);
+}
+
+void release() {
+    sdl.reset();
+    if (handed) SDL_DestroyTexture(handed);
+    if (handed_renderer) SDL_DestroyRenderer(handed_renderer);
+    if (handed_surface) SDL_FreeSurface(handed_surface);
+    handed = nullptr;
+    handed_renderer = nullptr;
+    handed_surface = nullptr;
 }
 
 } // namespace sdl_trace
-
-using sdl_trace::call;
-using sdl_trace::op;
-using namespace sdl_trace;
-
-extern "C" {
-
-int __wrap_SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int nv,
-                              const int* idx, int ni) {
-    if (recording()) {
-        call c{op::geometry};
-        c.ren = r;
-        c.tex = t;
-        c.first = vertices.size();
-        c.count = static_cast<std::size_t>(nv);
-        vertices.insert(vertices.end(), v, v + nv);
-        if (idx) {
-            c.ifirst = indices.size();
-            c.icount = static_cast<std::size_t>(ni);
-            indices.insert(indices.end(), idx, idx + ni);
-        }
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_RenderGeometry(r, t, v, nv, idx, ni);
-}
-
-int __wrap_SDL_RenderDrawPointsF(SDL_Renderer* r, const SDL_FPoint* p, int n) {
-    if (recording()) {
-        call c{op::points};
-        c.ren = r;
-        c.first = points.size();
-        c.count = static_cast<std::size_t>(n);
-        points.insert(points.end(), p, p + n);
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_RenderDrawPointsF(r, p, n);
-}
-
-int __wrap_SDL_RenderDrawPointF(SDL_Renderer* r, float x, float y) {
-    if (recording()) {
-        call c{op::point};
-        c.ren = r;
-        c.x = x;
-        c.y = y;
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_RenderDrawPointF(r, x, y);
-}
-
-int __wrap_SDL_RenderCopyExF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src,
-                             const SDL_FRect* dst, double angle, const SDL_FPoint* centre,
-                             SDL_RendererFlip flip) {
-    if (recording()) {
-        call c{op::copy};
-        c.ren = r;
-        c.tex = t;
-        if (src) {
-            c.src = *src;
-            c.has_src = true;
-        }
-        c.dst = *dst;
-        c.angle = angle;
-        if (centre) {
-            c.centre = *centre;
-            c.has_centre = true;
-        }
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_RenderCopyExF(r, t, src, dst, angle, centre, flip);
-}
-
-int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 r, Uint8 g, Uint8 b) {
-    if (recording()) {
-        call c{op::color_mod};
-        c.tex = t;
-        c.r = r;
-        c.g = g;
-        c.b = b;
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_SetTextureColorMod(t, r, g, b);
-}
-
-int __wrap_SDL_SetTextureAlphaMod(SDL_Texture* t, Uint8 a) {
-    if (recording()) {
-        call c{op::alpha_mod};
-        c.tex = t;
-        c.a = a;
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_SetTextureAlphaMod(t, a);
-}
-
-int __wrap_SDL_SetRenderDrawColor(SDL_Renderer* ren, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-    if (recording()) {
-        call c{op::draw_color};
-        c.ren = ren;
-        c.r = r;
-        c.g = g;
-        c.b = b;
-        c.a = a;
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_SetRenderDrawColor(ren, r, g, b, a);
-}
-
-int __wrap_SDL_SetRenderDrawBlendMode(SDL_Renderer* ren, SDL_BlendMode m) {
-    if (recording()) {
-        call c{op::blend};
-        c.ren = ren;
-        c.blend = static_cast<int>(m);
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_SetRenderDrawBlendMode(ren, m);
-}
-
-int __wrap_SDL_RenderClear(SDL_Renderer* ren) {
-    if (recording()) {
-        call c{op::clear};
-        c.ren = ren;
-        calls_.push_back(c);
-    }
-    if (current == mode::skip) return 0;
-    return __real_SDL_RenderClear(ren);
-}
-
-} // extern "C"

@@ -90,6 +90,17 @@ void blit_tinted_scalar(std::uint32_t* d, const std::uint32_t* s, int n, std::ui
 #if defined(__SSE2__)
 // ---- SSE2: four pixels at a time, each channel in a 16-bit lane ----
 
+// The last one to three pixels of a row (most glyph rows have some) go
+// through the four-pixel loop on a padded copy; only they are written back.
+template <class Four>
+inline void with_tail(std::uint32_t* d, const std::uint32_t* s, int n, Four four) {
+    std::uint32_t dd[4] = {}, ss[4] = {};
+    std::memcpy(dd, d, 4u * static_cast<unsigned>(n));
+    std::memcpy(ss, s, 4u * static_cast<unsigned>(n));
+    four(dd, ss);
+    std::memcpy(d, dd, 4u * static_cast<unsigned>(n));
+}
+
 inline __m128i div255_16(__m128i x) {
     const __m128i one = _mm_set1_epi16(1);
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
@@ -159,7 +170,9 @@ void blit_over_sse2(std::uint32_t* d, const std::uint32_t* s, int n) {
         r = _mm_or_si128(_mm_and_si128(none, q), _mm_andnot_si128(none, r));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(r, keep));
     }
-    blit_over_scalar(d + i, s + i, n - i);
+    if (i < n)
+        with_tail(d + i, s + i, n - i,
+                  [](std::uint32_t* dd, const std::uint32_t* ss) { blit_over_sse2(dd, ss, 4); });
 }
 
 void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
@@ -181,7 +194,10 @@ void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
                          _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
     }
-    blit_tinted_scalar(d + i, s + i, n - i, mod);
+    if (i < n)
+        with_tail(d + i, s + i, n - i, [mod](std::uint32_t* dd, const std::uint32_t* ss) {
+            blit_tinted_sse2(dd, ss, 4, mod);
+        });
 }
 
 // ---- AVX2: eight pixels at a time, where the frame-wide loops spend their time ----
@@ -420,7 +436,11 @@ simd simd_in_use() {
 canvas::canvas() : px_(static_cast<std::size_t>(width) * height, 0u) {}
 
 void canvas::clear(rgba c) {
-    std::fill(px_.begin(), px_.end(), pack(c.r, c.g, c.b));
+    const std::uint32_t p = pack(c.r, c.g, c.b);
+    if (p == 0)
+        std::memset(px_.data(), 0, px_.size() * sizeof(std::uint32_t));
+    else
+        std::fill(px_.begin(), px_.end(), p);
 }
 
 void canvas::points(std::span<const fpoint> p, rgba c) {
@@ -648,11 +668,45 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
                         from + static_cast<std::ptrdiff_t>(y) * pic.w, 4u * part.w);
         from = cut.data();
     }
+    // Two hashes of everything the turned pixels depend on.
+    std::uint64_t key = 1469598103934665603ULL, check = 0x9e3779b97f4a7c15ULL;
+    auto mix = [&](std::uint64_t v) {
+        key = (key ^ v) * 1099511628211ULL;
+        check = (check + v) * 0xff51afd7ed558ccdULL;
+        check ^= check >> 29;
+    };
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &angle, sizeof bits);
+    mix(bits);
+    std::uint32_t fx = 0, fy = 0;
+    std::memcpy(&fx, &centre.x, sizeof fx);
+    std::memcpy(&fy, &centre.y, sizeof fy);
+    mix((static_cast<std::uint64_t>(fx) << 32) | fy);
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(dw)) << 32) |
+        static_cast<std::uint32_t>(dh));
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x)
+            mix(from[static_cast<std::ptrdiff_t>(y) * dw + x]);
+    for (const turned& t : turned_)
+        if (t.key == key && t.check == check) {
+            blit(t.pixels.data(), t.box.w, t.box.w, t.box.h, dx + t.box.x, dy + t.box.y, mod);
+            return;
+        }
     const turn_box t = turned_box(dw, dh, angle, centre);
     if (t.dest.w <= 0 || t.dest.h <= 0) return;
-    turned_.assign(static_cast<std::size_t>(t.dest.w) * t.dest.h, 0u);
-    turn_picture(from, dw, dh, turned_.data(), t, angle, centre);
-    blit(turned_.data(), t.dest.w, t.dest.w, t.dest.h, dx + t.dest.x, dy + t.dest.y, mod);
+    constexpr std::size_t kept = 64;
+    turned* slot_at = nullptr;
+    if (turned_.size() < kept)
+        slot_at = &turned_.emplace_back();
+    else
+        slot_at = &turned_[next_turned_++ % kept];
+    turned& slot = *slot_at;
+    slot.key = key;
+    slot.check = check;
+    slot.box = t.dest;
+    slot.pixels.assign(static_cast<std::size_t>(t.dest.w) * t.dest.h, 0u);
+    turn_picture(from, dw, dh, slot.pixels.data(), t, angle, centre);
+    blit(slot.pixels.data(), t.dest.w, t.dest.w, t.dest.h, dx + t.dest.x, dy + t.dest.y, mod);
 }
 
 } // namespace raster

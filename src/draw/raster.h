@@ -90,7 +90,16 @@ class canvas final : public target {
   private:
     void blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod);
     std::vector<std::uint32_t> px_;
-    std::vector<std::uint32_t> turned_; // a turned picture, reused
+    // Pictures turned lately, by what they were turned from: a ship flying
+    // straight is drawn at the same angle frame after frame.
+    struct turned {
+        std::uint64_t key = 0;   // the source pixels, size, angle and centre, hashed
+        std::uint64_t check = 0; // the same, hashed another way
+        rect box;                // relative to the unturned picture's corner
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<turned> turned_;
+    std::size_t next_turned_ = 0;
 };
 
 } // namespace raster
