@@ -295,9 +295,6 @@ bool clip_to_frame(rect& r) {
 long long floor_div(long long a, long long b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-long long ceil_div(long long a, long long b) {
-    return -floor_div(-a, b);
-}
 
 // ---- turning a picture, as SDL's rotozoomer does it ----
 
@@ -501,15 +498,32 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
         if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
         return (a.y == b.y && b.x < a.x) || a.y < b.y;
     };
+    // Each edge bounds the row's run from one side: inside where
+    // w(x) + bias >= 0, w(x) = w0 + step * x, w0 growing by a fixed amount
+    // from row to row. The bound, a quotient, is carried from row to row
+    // with its remainder, without dividing.
     struct edge {
-        ip a, b;
-        long long bias, step; // step: change per pixel to the right
+        int side;     // 1: bounds the run's start, -1: its end, 0: all or nothing
+        long long w0; // at the first row, bias included
+        long long dw; // per row
+        long long q, r, d, qd, rd; // the bound's quotient and remainder, divisor, step
     };
-    const edge edges[3] = {
-        {d1, d2, top_left(d1, d2) ? 0 : -1, sign * 2 * (d1.y - d2.y)},
-        {d2, d0, top_left(d2, d0) ? 0 : -1, sign * 2 * (d2.y - d0.y)},
-        {d0, d1, top_left(d0, d1) ? 0 : -1, sign * 2 * (d0.y - d1.y)},
+    auto make_edge = [&](const ip& a, const ip& b) {
+        edge e{};
+        const long long step = sign * 2 * (a.y - b.y);
+        e.w0 = sign * cross(a, b, 1, 2LL * box.y + 1) + (top_left(a, b) ? 0 : -1);
+        e.dw = sign * 2 * (b.x - a.x);
+        if (step == 0) return e;
+        // Start: x >= ceil(-w0 / step) = -floor(w0 / step). End: x <= floor(w0 / -step).
+        e.side = step > 0 ? 1 : -1;
+        e.d = step > 0 ? step : -step;
+        e.q = floor_div(e.w0, e.d);
+        e.r = e.w0 - e.q * e.d;
+        e.qd = floor_div(e.dw, e.d);
+        e.rd = e.dw - e.qd * e.d;
+        return e;
     };
+    edge edges[3] = {make_edge(d1, d2), make_edge(d2, d0), make_edge(d0, d1)};
     const std::uint32_t straight = pack(color.r, color.g, color.b);
     const unsigned inva = 255u - color.a;
     const std::uint32_t over =
@@ -517,15 +531,20 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     const bool copy = !blend || color.a == 255;
     for (int y = box.y; y < box.y + box.h; ++y) {
         long long from = box.x, to = box.x + box.w - 1;
-        for (const edge& e : edges) {
-            // Inside where w(x) + bias >= 0, w(x) = w0 + step * x.
-            const long long w0 = sign * cross(e.a, e.b, 1, 2LL * y + 1) + e.bias;
-            if (e.step > 0)
-                from = std::max(from, ceil_div(-w0, e.step));
-            else if (e.step < 0)
-                to = std::min(to, floor_div(w0, -e.step));
-            else if (w0 < 0)
+        for (edge& e : edges) {
+            if (e.side > 0)
+                from = std::max(from, -e.q);
+            else if (e.side < 0)
+                to = std::min(to, e.q);
+            else if (e.w0 < 0)
                 to = from - 1;
+            e.w0 += e.dw;
+            e.q += e.qd;
+            e.r += e.rd;
+            if (e.r >= e.d) {
+                e.r -= e.d;
+                ++e.q;
+            }
         }
         if (to < from) continue;
         std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
