@@ -201,7 +201,7 @@ void copy_tinted(const raster::picture& pic, const raster::rect& src, const rast
 
 namespace internal {
 void apply_defaults() {
-    // Drawn for a renderer that is gone.
+    // Drawn for a frame that is gone.
     held.points.clear();
     held.vertices.clear();
     held.indices.clear();
@@ -309,7 +309,7 @@ void line(float x1, float y1, float x2, float y2) {
     const raster::fpoint a = m.at(x1, y1, 0, 0);
     const raster::fpoint b =
         m.at(x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
-    // Stepped here rather than left to the renderer so that every pixel, the end
+    // Stepped here rather than left to the rasterizer so that every pixel, the end
     // one included, is drawn exactly once, and a zero-length line still shows.
     int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
     const int ex = static_cast<int>(b.x), ey = static_cast<int>(b.y);

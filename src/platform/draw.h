@@ -76,7 +76,7 @@ void set_color_later(const later_color& c);
 bool might_show(float x, float y, float radius);
 
 // Shortcuts that change no pixel: what lies wholly off screen is never handed
-// to the renderer, points of one colour go to it together, and opaque shapes
+// to the rasterizer, points of one colour go to it together, and opaque shapes
 // are filled without blending. On from the start; turned off only to show
 // that they change no pixel.
 void set_shortcuts(bool on);
