@@ -503,9 +503,9 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     // from row to row. The bound, a quotient, is carried from row to row
     // with its remainder, without dividing.
     struct edge {
-        int side;     // 1: bounds the run's start, -1: its end, 0: all or nothing
-        long long w0; // at the first row, bias included
-        long long dw; // per row
+        int side;                  // 1: bounds the run's start, -1: its end, 0: all or nothing
+        long long w0;              // at the first row, bias included
+        long long dw;              // per row
         long long q, r, d, qd, rd; // the bound's quotient and remainder, divisor, step
     };
     auto make_edge = [&](const ip& a, const ip& b) {
