@@ -13,13 +13,9 @@
 #include "shell/state.h"
 #include "ships/player.h"
 
-#include <SDL.h>
 #include <chrono>
 
 namespace shell {
-namespace {
-bool sdl_started = false;
-} // namespace
 
 void create_ships_and_glyphs() {
     player::create(640, 640, 90, 6, 1);
@@ -54,18 +50,8 @@ bool startup(const startup_options& opt, std::string& error) {
     glyph_list.clear();
     chunk_list.clear();
 
-    if (!sdl_started) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-            error = std::string("cannot start SDL: ") + SDL_GetError();
-            return false;
-        }
-        sdl_started = true;
-        // Gamepads: SDL announces those already plugged in as it starts. A
-        // machine where they cannot be had still plays with the keyboard.
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    }
-    mark("SDL started");
+    if (!platform::start(error)) return false;
+    mark("platform started");
 
     // Opening the display hides the pointer and resets the drawing state:
     // clear colour black, colour white, alpha 1, origin (0, 0), rotation 0.
@@ -135,8 +121,7 @@ void shutdown() {
     game::title_font = {};
     game::font2 = {};
     display::close();
-    if (sdl_started) SDL_Quit();
-    sdl_started = false;
+    platform::stop();
 }
 
 } // namespace shell
