@@ -40,4 +40,36 @@ read_status read_start(const std::string& name, std::size_t max_bytes,
 // unless an in-place write failed part of the way.
 bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error);
 
+// Holds the file for one read-change-write against every other holder, in
+// this process or another: the constructor waits until the hold is ours. The
+// hold is on the file itself (through links, and created empty when missing,
+// which `created` then says), and since write_all replaces a file by a new
+// one, the constructor takes the file that is there once it holds it, never
+// one that was replaced while it waited. Best effort: where the file can be
+// neither opened nor created, nothing is held and `held` says so; the save
+// that follows then reports why it failed.
+class exclusive_hold {
+  public:
+    explicit exclusive_hold(const std::string& name);
+    ~exclusive_hold();
+    exclusive_hold(const exclusive_hold&) = delete;
+    exclusive_hold& operator=(const exclusive_hold&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    bool created() const { return created_; }
+
+    // Removes the file this hold created, as long as it is still that empty
+    // file: a save that failed leaves no empty file behind.
+    void remove_if_still_empty(const std::string& name);
+
+  private:
+    int fd_ = -1;
+    bool created_ = false;
+};
+
+// write_all's temporary files left by a process that died in the middle of a
+// save (".scores.dat.<pid>-<n>.tmp" beside the file the name leads to) are
+// removed. One whose process is still alive is left alone: it may be writing.
+void remove_orphaned_temporaries(const std::string& name);
+
 } // namespace files

@@ -67,10 +67,42 @@ void save_scores() {
                      one_line(error).c_str());
 }
 
+void record_score(std::int32_t value) {
+    if (unreadable_at_start) { // never written over, so nothing to hold either
+        add_score(value);
+        return;
+    }
+    files::exclusive_hold hold(score_file::name);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    switch (files::read_start(score_file::name, score_file::size, bytes, error)) {
+    case files::read_status::ok:
+        // An empty file the hold has just made stands for a missing one.
+        if (!hold.created()) {
+            game::score_table.fill(0);
+            score_file::decode(bytes, game::score_table);
+        }
+        break;
+    case files::read_status::missing: // never saved, or removed: this run's table stands
+        break;
+    case files::read_status::failed:
+        add_score(value);
+        std::fprintf(stderr,
+                     "voltrane: the high scores could not be read again, so this game's score is "
+                     "kept only until the game ends (%s)\n",
+                     one_line(error).c_str());
+        return;
+    }
+    add_score(value);
+    save_scores();
+    hold.remove_if_still_empty(score_file::name);
+}
+
 void load_scores() {
     std::vector<std::uint8_t> bytes;
     std::string error;
     unreadable_at_start = false;
+    files::remove_orphaned_temporaries(score_file::name);
     switch (files::read_start(score_file::name, score_file::size, bytes, error)) {
     case files::read_status::ok:
         score_file::decode(bytes, game::score_table);

@@ -25,8 +25,7 @@ const char* kill_rank(std::int32_t kills) {
 
 void game_over(player& ship) {
     // The score is safe on disk before anything is shown.
-    add_score(game::points);
-    save_scores();
+    record_score(game::points);
     keys::flush();
 
     // Over the frame as it stood at the fatal hit, in screen coordinates.
