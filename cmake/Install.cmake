@@ -149,6 +149,10 @@ if(BUILD_TESTING)
     add_test(NAME packaging.install_deps
              COMMAND sh "${_voltrane_tests}/install_deps.sh"
                      "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-deps")
+    # Waiting for another apt's lock on the package lists, in a sandbox.
+    add_test(NAME packaging.apt_lists_lock
+             COMMAND sh "${_voltrane_tests}/apt_lists_lock.sh"
+                     "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-deps")
     set_tests_properties(packaging.launcher packaging.validate packaging.install_tree
-                         packaging.install_deps PROPERTIES TIMEOUT 120)
+                         packaging.install_deps packaging.apt_lists_lock PROPERTIES TIMEOUT 120)
 endif()
