@@ -153,6 +153,11 @@ if(BUILD_TESTING)
     add_test(NAME packaging.apt_lists_lock
              COMMAND sh "${_voltrane_tests}/apt_lists_lock.sh"
                      "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-deps")
+    # The README's package command configures without GoogleTest.
+    add_test(NAME packaging.package_preset
+             COMMAND sh "${_voltrane_tests}/package_preset.sh"
+                     "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_COMMAND}")
     set_tests_properties(packaging.launcher packaging.validate packaging.install_tree
-                         packaging.install_deps packaging.apt_lists_lock PROPERTIES TIMEOUT 120)
+                         packaging.install_deps packaging.apt_lists_lock packaging.package_preset
+                         PROPERTIES TIMEOUT 120)
 endif()

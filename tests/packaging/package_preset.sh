@@ -1,0 +1,32 @@
+#!/bin/sh
+# The README's package command works on a machine that has only what
+# `scripts/install-deps` installs (as `scripts/play` leaves it): the preset it
+# names configures without GoogleTest and offers the `package` target. The
+# preset is configured here into a scratch build directory, with GoogleTest
+# hidden from CMake as if it were not installed.
+#
+#   sh tests/packaging/package_preset.sh SOURCE-DIR CMAKE
+set -u
+src=$1 cmake=$2
+. "$(dirname "$0")/tally.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+line=$(grep -e '--target package' "$src/README.md" | head -n 1)
+preset=$(printf '%s\n' "$line" | sed -n 's/^cmake --preset \([a-z]*\) && cmake --build --preset \1 --target package.*/\1/p')
+if [ -z "$preset" ]; then
+    fail "no 'cmake --preset P && cmake --build --preset P --target package' line in README.md: '$line'"
+else
+    ok
+    if (cd "$src" && "$cmake" --preset "$preset" -B "$work/build" \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON > "$work/out" 2>&1); then
+        ok
+        if "$cmake" --build "$work/build" --target help 2> /dev/null | grep -q '^package:'; then ok; else
+            fail "the $preset preset has no package target"
+        fi
+    else
+        fail "the $preset preset does not configure without GoogleTest: $(tail -n 5 "$work/out")"
+    fi
+fi
+
+tally package_preset
