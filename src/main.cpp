@@ -42,6 +42,8 @@ struct request {
     shell::startup_options startup;
 };
 
+constexpr std::string_view short_help = "-h";
+
 constexpr int status_usage = 2; // a command line the game does not understand
 
 std::string usage_line() {
@@ -72,7 +74,8 @@ void print_help() {
                 "Options:\n",
                 usage_line().c_str());
     for (const option& o : options) {
-        std::string head(o.name);
+        std::string head(o.id == option_id::help ? std::string(short_help) + ", " : "");
+        head += o.name;
         if (!o.value.empty()) head.append(" ").append(o.value);
         std::printf("  %-18s %.*s\n", head.c_str(), static_cast<int>(o.text.size()), o.text.data());
     }
@@ -114,7 +117,10 @@ std::optional<std::string> parse(std::span<char* const> args, request& r) {
         const std::string_view arg = args[i];
         // "--name=value" and "--name value" are the same thing.
         const std::size_t eq = arg.find('=');
-        const std::string_view name = arg.starts_with("--") ? arg.substr(0, eq) : arg;
+        // -h is what everyone tries first; it is --help, the only short form.
+        const std::string_view name = arg == short_help       ? std::string_view("--help")
+                                      : arg.starts_with("--") ? arg.substr(0, eq)
+                                                              : arg;
         const option* found = nullptr;
         for (const option& o : options)
             if (o.name == name) found = &o;
