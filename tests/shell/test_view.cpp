@@ -1,5 +1,6 @@
 // The play field as the player sees it: the view and the drawing origin, the
 // grid marks, the radar and the score, checked on the pixels of real frames.
+#include "support/known_colours.h"
 #include "support/play.h"
 
 #include <algorithm>
@@ -11,13 +12,12 @@ namespace {
 using harness::pixel;
 using harness::rgb;
 using play::black;
-using play::hsv;
 using play::near;
 using play::over_black;
 
 // The score's blue, which the grid marks of a play frame inherit.
 rgb hud_blue() {
-    return hsv(220, 255);
+    return known::hsv_220_255;
 }
 
 struct box {
@@ -125,7 +125,7 @@ TEST_F(View, TheFirstPlayFrameShowsTheArenaCornerAndTheSecondFollowsTheShip) {
     // covers it from column 4 on).
     // The ship, now at (640, 645), shows 5 pixels below the screen's centre,
     // by its last move: its bar (16 above its centre) on rows 289 to 291.
-    const rgb bar = over_black(hsv(340, 250), 0.9f);
+    const rgb bar = over_black(known::hsv_340_250, 0.9f);
     EXPECT_TRUE(near(pixel(400, 289), bar));
     EXPECT_TRUE(near(pixel(400, 291), bar));
     EXPECT_EQ(pixel(400, 288), black);
@@ -183,7 +183,8 @@ TEST_F(Field, TheRadarMapsTheArenaAndColoursItsArrows) {
     const struct {
         rgb colour;
         int x, y;
-    } flat[] = {{{255, 255, 255}, 36, 100}, {hsv(200, 200), 4, 4}, {hsv(200, 200), 132, 132}};
+    } flat[] = {
+        {{255, 255, 255}, 36, 100}, {known::hsv_200_200, 4, 4}, {known::hsv_200_200, 132, 132}};
     std::vector<std::vector<rgb>> seen;
     std::vector<box> around;
     for (const auto& a : flat) {
@@ -226,8 +227,9 @@ TEST_F(Field, TheRadarMapsTheArenaAndColoursItsArrows) {
     }
     // Heading 90: the arrow points down the screen, 9 pixels tall.
     const box down_seen = spanned(turned_seen, turned, background);
-    expect_same_box(down_seen, spanned(alone(game::arrow, 68, 36, hsv(230, 200), 1, turned, 90),
-                                       turned, black));
+    expect_same_box(
+        down_seen,
+        spanned(alone(game::arrow, 68, 36, known::hsv_230_200, 1, turned, 90), turned, black));
     EXPECT_EQ(down_seen.bottom - down_seen.top, 8);
 }
 

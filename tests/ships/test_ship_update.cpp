@@ -1,5 +1,6 @@
 // Ships: creation, the order of the steps of an update and what it draws, the
 // heading's wrap and the player's keys, checked on real headless frames.
+#include "support/known_colours.h"
 #include "support/play.h"
 
 #include <algorithm>
@@ -14,13 +15,13 @@ namespace {
 using harness::pixel;
 using harness::rgb;
 using play::black;
-using play::hsv;
 using play::near;
 using play::over_black;
 
-// The colour of a ship's hull outline and bar, at the hull's alpha 0.9.
-rgb ship_colour(float hue) {
-    return over_black(hsv(hue, 250), 0.9f);
+// The colour of a ship's hull outline and bar, at the hull's alpha 0.9, for
+// its setHSV(hue, 0.8, 250).
+rgb ship_colour(rgb hue_colour) {
+    return over_black(hue_colour, 0.9f);
 }
 
 class ShipCreation : public harness::game_test {};
@@ -100,16 +101,16 @@ class ShipUpdate : public play::arena_test {};
 // move comes later in the update, and the trail segment spans it.
 TEST_F(ShipUpdate, HullAndBarStayAtTheOldPositionAndTheTrailSpansTheMove) {
     const auto s = play::place_human(1000, 1000, 0, 5); // screen (400, 300)
-    const float first_hue = s->hue;
+    s->hue = 181;                                       // a creation hue whose colour is known
     play::park_enemy();
     frame();
     EXPECT_EQ(s->x, 1005.0f);
     EXPECT_EQ(s->y, 1000.0f);
     // The bar, 32 x 3 with its top 16 above the centre, as the ship stood.
     for (int x : {384, 400, 415})
-        EXPECT_TRUE(near(pixel(x, 285), ship_colour(first_hue))) << x;
+        EXPECT_TRUE(near(pixel(x, 285), ship_colour(known::hsv_181_250))) << x;
     for (int y : {284, 286})
-        EXPECT_TRUE(near(pixel(400, y), ship_colour(first_hue))) << y;
+        EXPECT_TRUE(near(pixel(400, y), ship_colour(known::hsv_181_250))) << y;
     EXPECT_EQ(pixel(383, 285), black);
     EXPECT_EQ(pixel(417, 285), black);
     EXPECT_EQ(pixel(400, 283), black);
@@ -145,9 +146,11 @@ TEST_F(ShipUpdate, ThePlayerIsDrawnInItsCreationHueOnlyInItsFirstUpdate) {
     const float first_hue = s->hue;
     ASSERT_GE(first_hue, 181.0f);
     ASSERT_LE(first_hue, 240.0f);
+    // One of those creation hues, whose colour is known.
+    s->hue = 181;
     play::park_enemy();
-    const rgb first = ship_colour(first_hue);
-    const rgb later = ship_colour(340);
+    const rgb first = ship_colour(known::hsv_181_250);
+    const rgb later = ship_colour(known::hsv_340_250);
     for (int f = 1; f <= 3; ++f) {
         frame();
         SCOPED_TRACE(f);
@@ -163,7 +166,7 @@ TEST_F(ShipUpdate, ShipsAreUpdatedAndDrawnInListOrderTheLaterOnTop) {
     enemy->hue = 200;
     frame();
     // The enemy's bar at alpha 0.9 over the player's.
-    const rgb under = ship_colour(340), top = hsv(200, 250);
+    const rgb under = ship_colour(known::hsv_340_250), top = known::hsv_200_250;
     const int a = static_cast<int>(std::floor(0.9f * 255.0f));
     const rgb both{(top.r * a + under.r * (255 - a)) / 255, (top.g * a + under.g * (255 - a)) / 255,
                    (top.b * a + under.b * (255 - a)) / 255};
