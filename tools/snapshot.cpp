@@ -10,7 +10,7 @@
 #include "platform/display.h"
 #include "platform/inject.h"
 #include "shell/shell.h"
-#include "shell/state.h"
+#include "world/state.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -35,13 +35,13 @@
 // release build keeps its resident memory within a few kB for the hour.
 //
 // --record writes the autopilot's game as a recording (shell/replay.h).
-#include "objects/chunk.h"
-#include "objects/object_list.h"
 #include "shell/autopilot.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/chunk.h"
+#include "world/object_list.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cerrno>

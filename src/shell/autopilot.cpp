@@ -2,8 +2,8 @@
 
 #include "common/geometry.h"
 #include "platform/inject.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -68,9 +68,9 @@ void autopilot::let_go() {
 void autopilot::before_step() {
     if (game::mode != last_mode_) {
         last_mode_ = game::mode;
-        game::mode == 0 ? enter_title() : enter_play();
+        game::mode == game::mode_title ? enter_title() : enter_play();
     }
-    game::mode == 0 ? title_step() : play_step();
+    game::mode == game::mode_title ? title_step() : play_step();
 }
 
 void autopilot::enter_title() {

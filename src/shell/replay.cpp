@@ -2,7 +2,7 @@
 
 #include "platform/system.h"
 #include "shell/digest.h"
-#include "shell/state.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cerrno>

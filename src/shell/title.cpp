@@ -2,17 +2,18 @@
 
 #include "common/hsv.h"
 #include "common/shapes.h"
-#include "objects/chunk.h"
+#include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "world/chunk.h"
+#include "world/state.h"
 
 #include <cstdio>
 
 namespace shell {
 
 void spawn_title_chunk() {
-    const int x = rng::range(1, 800);
+    const int x = rng::range(1, display::width);
     const int speed = rng::range(1, 3);
     const int hue = rng::range(1, 360);
     const int radius = rng::range(1, 14);
@@ -35,7 +36,7 @@ void draw_title_screen() {
     // Closer together towards the top, like a floor seen from above.
     for (int i = 0; i <= 10; ++i) {
         const float y = static_cast<float>(128 + i * i);
-        draw::line(0, y, 800, y);
+        draw::line(0, y, display::width, y);
     }
     draw::set_alpha(0.7f);
     draw::set_font(game::title_font);

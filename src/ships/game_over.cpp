@@ -6,9 +6,9 @@
 #include "platform/keys.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
-#include "shell/state.h"
 #include "shell/title.h"
-#include "ships/player.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <cstdio>
 
@@ -53,7 +53,7 @@ void game_over(player& ship) {
 
     // A fire key still held from the fight does not count: only a new press.
     keys::wait_for_key();
-    game::mode = 0;
+    game::mode = game::mode_title;
     shell::game_reset();
     player_list.remove(&ship); // already emptied by the reset
 }

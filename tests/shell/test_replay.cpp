@@ -2,8 +2,8 @@
 #include "platform/keys.h"
 #include "shell/autopilot.h"
 #include "shell/replay.h"
-#include "shell/state.h"
 #include "support/harness.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,14 +1,10 @@
 #pragma once
 // A game in play with an arena the test sets up itself: the ships, glyphs and
 // bullets it places, and nothing else moving unless the test lets it.
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/keys.h"
-#include "shell/state.h"
-#include "ships/player.h"
 #include "support/harness.h"
+#include "world/arena.h"
+#include "world/state.h"
 
 #include <cstddef>
 #include <memory>
@@ -17,11 +13,7 @@ namespace fight {
 
 // Every object list emptied, as between games, but the game stays in play.
 inline void empty_arena() {
-    particle_list.clear();
-    player_list.clear();
-    bullet_list.clear();
-    glyph_list.clear();
-    chunk_list.clear();
+    game::clear_arena();
 }
 
 template <class T> std::shared_ptr<T> last_of(const object_list<T>& list) {

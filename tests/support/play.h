@@ -4,14 +4,10 @@
 // press, then every list emptied so that a test places only the ships and
 // objects it wants to see.
 #include "common/hsv.h"
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/draw.h"
-#include "shell/state.h"
-#include "ships/player.h"
 #include "support/harness.h"
+#include "world/arena.h"
+#include "world/state.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,11 +26,7 @@ inline void start_game() {
 }
 
 inline void empty_arena() {
-    particle_list.clear();
-    player_list.clear();
-    bullet_list.clear();
-    glyph_list.clear();
-    chunk_list.clear();
+    game::clear_arena();
 }
 
 inline std::shared_ptr<player> last_ship() {
