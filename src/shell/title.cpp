@@ -22,15 +22,20 @@ void spawn_title_chunk() {
                   static_cast<float>(radius), static_cast<float>(life));
 }
 
-void draw_title_screen() {
+void draw_veil_and_frame() {
+    constexpr int w = display::width, h = display::height;
     setHSV(220, 0.8f, 255);
     draw::set_alpha(0.2f);
-    draw::rect(0, 0, 800, 600); // the veil, over the debris
+    draw::rect(0, 0, w, h);
     draw::set_color(255, 255, 255);
-    draw::line(0, 0, 800, 0);
-    draw::line(0, 0, 0, 600);
-    draw::line(799, 0, 799, 600);
-    draw::line(0, 599, 800, 599);
+    draw::line(0, 0, w, 0);
+    draw::line(0, 0, 0, h);
+    draw::line(w - 1, 0, w - 1, h);
+    draw::line(0, h - 1, w, h - 1);
+}
+
+void draw_title_screen() {
+    draw_veil_and_frame(); // over the debris
     draw_prism(500, 256, 6, 128, 32, 256, game::turn_angle);
     game::turn_angle += 1;
     // Closer together towards the top, like a floor seen from above.

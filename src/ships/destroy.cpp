@@ -1,8 +1,8 @@
 // A ship shot down.
 #include "common/geometry.h"
 #include "platform/system.h"
-#include "ships/game_over.h"
 #include "world/chunk.h"
+#include "world/game_over.h"
 #include "world/glyph.h"
 #include "world/player.h"
 

@@ -1,4 +1,4 @@
-#include "ships/game_over.h"
+#include "shell/game_over.h"
 
 #include "common/hsv.h"
 #include "platform/display.h"
@@ -30,15 +30,8 @@ void game_over(player& ship) {
     keys::flush();
 
     // Over the frame as it stood at the fatal hit, in screen coordinates.
-    setHSV(220, 0.8f, 255);
-    draw::set_alpha(0.2f);
     draw::set_origin(0, 0);
-    draw::rect(0, 0, 800, 600);
-    draw::set_color(255, 255, 255);
-    draw::line(0, 0, 800, 0);
-    draw::line(0, 0, 0, 600);
-    draw::line(799, 0, 799, 600);
-    draw::line(0, 599, 800, 599);
+    shell::draw_veil_and_frame();
 
     setHSV(120, 0.8f, 250);
     draw::set_alpha(0.8f);

@@ -1,7 +1,7 @@
 #include "platform/draw.h"
 #include "platform/inject.h"
 #include "platform/keys.h"
-#include "ships/game_over.h"
+#include "shell/game_over.h"
 #include "support/harness.h"
 #include "world/bullet.h"
 #include "world/chunk.h"
