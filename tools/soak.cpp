@@ -35,7 +35,7 @@
 // release build keeps its resident memory within a few kB for the hour.
 //
 // --record writes the autopilot's game as a recording (shell/replay.h).
-#include "shell/autopilot.h"
+#include "dev/autopilot.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 #include "world/chunk.h"
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
     long left_this_minute = -1; // objects left over on the title screen, -1: not there
     long waves = 0;
     {
-        shell::autopilot pilot(pilot_seed);
+        dev::autopilot pilot(pilot_seed);
         std::optional<replay::recorder> rec;
         if (record_file) rec.emplace(seed, record_file);
         std::size_t ships_before = player_list.size();

@@ -1,4 +1,4 @@
-#include "shell/autopilot.h"
+#include "dev/autopilot.h"
 
 #include "common/geometry.h"
 #include "platform/inject.h"
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace shell {
+namespace dev {
 namespace {
 
 autopilot* at_the_keys = nullptr; // the one the game-over screen asks
@@ -203,4 +203,4 @@ void autopilot::on_game_over() {
     if (at_the_keys) at_the_keys->game_over_press();
 }
 
-} // namespace shell
+} // namespace dev
