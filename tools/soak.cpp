@@ -36,6 +36,7 @@
 //
 // --record writes the autopilot's game as a recording (shell/replay.h).
 #include "dev/autopilot.h"
+#include "dev/headless.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 #include "world/chunk.h"
@@ -176,14 +177,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    shell::startup_options opt;
-    opt.headless = true;
-    opt.music = music;
-    opt.clock = seed;
     std::string error;
-    if (!shell::startup(opt, error)) {
+    if (!dev::start_headless(seed, music, error)) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         return 1;
     }

@@ -1,5 +1,5 @@
 #include "platform/system.h"
-#include "support/fight.h"
+#include "support/arena.h"
 #include "world/bullet.h"
 #include "world/chunk.h"
 #include "world/glyph.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace fight;
+using namespace arena;
 using harness::rgb;
 
 class Bullets : public arena_test {};

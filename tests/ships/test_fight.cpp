@@ -1,6 +1,6 @@
 #include "platform/draw.h"
 #include "platform/system.h"
-#include "support/fight.h"
+#include "support/arena.h"
 #include "world/bullet.h"
 #include "world/chunk.h"
 #include "world/glyph.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace fight;
+using namespace arena;
 
 class Fight : public arena_test {};
 

@@ -1,5 +1,5 @@
 #include "platform/system.h"
-#include "support/fight.h"
+#include "support/arena.h"
 #include "world/glyph.h"
 #include "world/player.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace fight;
+using namespace arena;
 
 class Pilots : public arena_test {};
 
