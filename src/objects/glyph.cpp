@@ -89,8 +89,14 @@ void glyph::update() {
     rotation += 2;
     // Polygons turn about the coordinate origin, not their own centre.
     draw::set_rotation(0);
-    // Lit from the top of the screen: green facing up, black facing down.
-    drawngon(x, y, 5, 16, rotation, 0, 0, 0, 15, 183, 36, 90);
+    // A pentagon lit from the top of the screen (the light travels straight
+    // down): green on the sides facing up, black on those facing down.
+    constexpr float sides = 5, radius = 16;
+    constexpr float dark_r = 0, dark_g = 0, dark_b = 0;
+    constexpr float lit_r = 15, lit_g = 183, lit_b = 36;
+    constexpr int light_travels_down = 90;
+    drawngon(x, y, sides, radius, rotation, dark_r, dark_g, dark_b, lit_r, lit_g, lit_b,
+             light_travels_down);
 }
 
 void glyph::destroy() {

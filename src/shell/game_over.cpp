@@ -33,7 +33,7 @@ void game_over(player& ship) {
     draw::set_origin(0, 0);
     shell::draw_veil_and_frame();
 
-    setHSV(120, 0.8f, 250);
+    setHSV(green_hue, 0.8f, 250);
     draw::set_alpha(0.8f);
     draw::set_font(game::title_font);
     const char* rank = kill_rank(game::kills);

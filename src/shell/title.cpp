@@ -24,7 +24,7 @@ void spawn_title_chunk() {
 
 void draw_veil_and_frame() {
     constexpr int w = display::width, h = display::height;
-    setHSV(220, 0.8f, 255);
+    setHSV(blue_hue, 0.8f, 255);
     draw::set_alpha(0.2f);
     draw::rect(0, 0, w, h);
     draw::set_color(255, 255, 255);
@@ -36,7 +36,11 @@ void draw_veil_and_frame() {
 
 void draw_title_screen() {
     draw_veil_and_frame(); // over the debris
-    draw_prism(500, 256, 6, 128, 32, 256, game::turn_angle);
+    // A hexagonal prism, its top ring 256 x 64 pixels about (500, 256) and
+    // its bottom ring 256 pixels lower.
+    constexpr float prism_x = 500, prism_y = 256, sides = 6, xradius = 128, yradius = 32,
+                    height = 256;
+    draw_prism(prism_x, prism_y, sides, xradius, yradius, height, game::turn_angle);
     game::turn_angle += 1;
     // Closer together towards the top, like a floor seen from above.
     for (int i = 0; i <= 10; ++i) {
@@ -45,7 +49,7 @@ void draw_title_screen() {
     }
     draw::set_alpha(0.7f);
     draw::set_font(game::title_font);
-    setHSV(220, 0.8f, 255);
+    setHSV(blue_hue, 0.8f, 255);
     draw::text("VOLTRANE", 128, 128);
     draw_menu(static_cast<int>(game::selection));
     draw::set_font(game::font2);

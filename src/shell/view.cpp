@@ -63,7 +63,7 @@ void draw_radar() {
     });
     glyph_list.for_each([](const std::shared_ptr<glyph>& g) {
         draw::set_alpha(1);
-        setHSV(120, 0.8f, 250);
+        setHSV(green_hue, 0.8f, 250);
         draw::point(radar_x(g->x), radar_y(g->y));
     });
 }
@@ -72,7 +72,7 @@ void draw_hud() {
     draw::set_font(game::title_font);
     // No alpha of its own: 1 after a radar that showed anything, else the
     // radar background's 0.5.
-    setHSV(220, 0.8f, 255);
+    setHSV(blue_hue, 0.8f, 255);
     char text[32];
     std::snprintf(text, sizeof text, "Score: %d", static_cast<int>(game::points));
     draw::text(text, game::viewx + 160, game::viewy);

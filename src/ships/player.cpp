@@ -36,7 +36,7 @@ void player::update() {
     const float oldy = y;
     draw_body();
     if (my_glyphs > 0) {
-        setHSV(120, 0.8f, 250);
+        setHSV(green_hue, 0.8f, 250);
         draw::ellipse(x - 2, y - 2, 4, 4);
     }
     setHSV(hue, 0.8f, 250);
