@@ -8,8 +8,8 @@
 #include "platform/keys.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "platform/system.h"
 #include "shell/digest.h"
 #include "shell/keepsake.h"
-#include "shell/state.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cerrno>

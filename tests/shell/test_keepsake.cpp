@@ -1,6 +1,6 @@
 // The last games kept as recordings: the folder's oldest make room for the
 // newest, and a kept game plays back to its end with its digests.
-#include "shell/autopilot.h"
+#include "dev/autopilot.h"
 #include "shell/keepsake.h"
 #include "shell/replay.h"
 #include "support/harness.h"
@@ -115,7 +115,7 @@ TEST_F(KeptGame, PlaysBackToItsEndWithItsDigests) {
     ASSERT_NE(out, nullptr) << error;
     {
         // Pilot 4 loses a game within these frames: a game over and its wait.
-        shell::autopilot pilot(4);
+        dev::autopilot pilot(4);
         replay::recorder rec(seed, out);
         rec.on_write_failure(path);
         for (int f = 1; f <= 900; ++f) {
@@ -144,7 +144,7 @@ TEST_F(KeptGame, AFileThatFillsUpIsSaidOnceAndTheGameGoesOn) {
     ASSERT_NE(full, nullptr);
     testing::internal::CaptureStderr();
     {
-        shell::autopilot pilot(4);
+        dev::autopilot pilot(4);
         replay::recorder rec(1700000000123ULL, full);
         rec.on_write_failure("/dev/full");
         for (int f = 1; f <= 300; ++f) {

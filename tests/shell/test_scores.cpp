@@ -1,6 +1,6 @@
 #include "shell/scores.h"
-#include "shell/state.h"
 #include "support/harness.h"
+#include "world/state.h"
 
 #include <gtest/gtest.h>
 
