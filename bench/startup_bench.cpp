@@ -6,6 +6,7 @@
 //   build/release/voltrane_bench frames [N]     the frame figures alone, headless
 //   build/release/voltrane_bench scale [N]      the busy frame by glyph count, headless
 #include "frame_bench.h"
+#include "keepsake_bench.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "scale")
         return scale_bench(argc > 2 ? std::atoi(argv[2]) : 300,
                            argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0);
+    // "record [N]": what keeping every game as a recording costs, headless.
+    if (argc > 1 && std::string(argv[1]) == "record")
+        return keepsake_bench(argc > 2 ? std::atoi(argv[2]) : 3600);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     asset_store::register_embedded();
     const auto ogg = asset_store::open("incbin::Music.ogg");

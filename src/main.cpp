@@ -1,3 +1,4 @@
+#include "platform/places.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 
@@ -69,8 +70,12 @@ void print_help() {
                 "                                      title screen, quit\n"
                 "  M                                   mute and unmute the music\n"
                 "  F11 or Alt+Enter                    switch between full-screen and a window\n"
+                "  F12                                 save a screenshot\n"
                 "After a game is lost, any other key or pad button returns to the title screen.\n"
-                "Scores are kept in scores.dat in the current directory.\n\n"
+                "Scores are kept in scores.dat in the current directory. Screenshots go to\n"
+                "VOLTRANE in your pictures folder (~/Pictures/VOLTRANE). Every run is recorded\n"
+                "into $XDG_STATE_HOME/voltrane (~/.local/state/voltrane), the last 5 kept:\n"
+                "watch one again with --replay FILE, or attach it to a bug report.\n\n"
                 "Options:\n",
                 usage_line().c_str());
     for (const option& o : options) {
@@ -187,13 +192,5 @@ int main(int argc, char** argv) {
 
     if (r.replay) return replay::watch_replay(*r.replay, r.startup);
     if (r.record) return replay::record_game(*r.record, r.startup);
-
-    std::string error;
-    if (!shell::startup(r.startup, error)) {
-        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
-        return 1;
-    }
-    const int status = shell::main_loop();
-    shell::shutdown();
-    return status;
+    return replay::play_and_keep(places::state_folder(), r.startup);
 }

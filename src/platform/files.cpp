@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -349,6 +350,79 @@ bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std
     }
     sync_directory(directory_of(path));
     return true;
+}
+
+new_file_status write_new(const std::string& name, std::span<const std::uint8_t> bytes,
+                          std::string& error) {
+    const file_size_signal_ignored no_signal;
+    std::string tmp;
+    const int fd = create_temporary(name, tmp);
+    if (fd < 0) {
+        error = reason("cannot create a file in " + directory_of(name), errno);
+        return new_file_status::failed;
+    }
+    if (!write_fully(fd, bytes) || ::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        error = reason("cannot write " + name, err);
+        return new_file_status::failed;
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        error = reason("cannot write " + name, err);
+        return new_file_status::failed;
+    }
+    // Takes the name only if it is free. A file system without the
+    // no-replace rename gets a hard link instead, which also never replaces.
+    int err = 0;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        if (err == EINVAL || err == ENOSYS)
+            err = ::link(tmp.c_str(), name.c_str()) == 0 ? 0 : errno;
+        ::unlink(tmp.c_str()); // after a link, the name's second entry; after a failure, the bytes
+    }
+    if (err == EEXIST) return new_file_status::taken;
+    if (err != 0) {
+        error = reason("cannot write " + name, err);
+        return new_file_status::failed;
+    }
+    sync_directory(directory_of(name));
+    return new_file_status::ok;
+}
+
+void file_size_limit_fails_writes() {
+    struct sigaction old {};
+    if (::sigaction(SIGXFSZ, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+int highest_number(const std::string& folder, const std::string& stem, const std::string& suffix) {
+    int highest = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != stem.size() + 3 + suffix.size() || !name.starts_with(stem + "_") ||
+            !name.ends_with(suffix))
+            continue;
+        const char hi = name[stem.size() + 1], lo = name[stem.size() + 2];
+        if (hi < '0' || hi > '9' || lo < '0' || lo > '9') continue;
+        highest = std::max(highest, (hi - '0') * 10 + (lo - '0'));
+    }
+    return highest;
+}
+
+bool make_folder(const std::string& path, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (!ec && std::filesystem::is_directory(path, ec)) return true;
+    error = path + ": " + (ec ? ec.message() : std::string("not a folder"));
+    return false;
 }
 
 } // namespace files

@@ -1,8 +1,10 @@
 #include "shell/replay.h"
 
+#include "platform/files.h"
 #include "platform/system.h"
 #include "shell/digest.h"
-#include "shell/state.h"
+#include "shell/keepsake.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -217,10 +219,19 @@ recorder::~recorder() {
 }
 
 void recorder::write(const std::string& line) {
-    if (!out_) return;
+    if (!out_ || broken_) return;
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);
-    std::fflush(out_);
+    if (std::fflush(out_) != 0 || std::ferror(out_)) {
+        broken_ = true;
+        if (!shown_path_.empty())
+            std::fprintf(stderr, "voltrane: the recording %s is cut short here (%s)\n",
+                         shown_path_.c_str(), std::strerror(errno));
+    }
+}
+
+void recorder::on_write_failure(const std::string& path) {
+    shown_path_ = path;
 }
 
 void recorder::on_change(const keys::change& c) {
@@ -365,6 +376,21 @@ void linger_on_game_over() {
     keys::linger(2000);
 }
 
+// Runs the game that shell::startup has just started with the clock value
+// `seed`, recording it into `rec`, until it exits or its window is closed.
+void play_recorded(recorder& rec) {
+    try {
+        for (;;) {
+            rec.begin_frame();
+            const shell::frame_result result = shell::step();
+            rec.end_frame(result);
+            if (result == shell::frame_result::exit) break;
+        }
+    } catch (const keys::window_closed&) {
+    }
+    rec.finish();
+}
+
 } // namespace
 
 int record_game(const std::string& path, shell::startup_options opt) {
@@ -384,16 +410,7 @@ int record_game(const std::string& path, shell::startup_options opt) {
     }
     {
         recorder rec(*opt.clock, out);
-        try {
-            for (;;) {
-                rec.begin_frame();
-                const shell::frame_result result = shell::step();
-                rec.end_frame(result);
-                if (result == shell::frame_result::exit) break;
-            }
-        } catch (const keys::window_closed&) {
-        }
-        rec.finish();
+        play_recorded(rec);
     }
     shell::shutdown();
     const bool failed = std::ferror(out) != 0;
@@ -402,6 +419,38 @@ int record_game(const std::string& path, shell::startup_options opt) {
                      path.c_str());
         return 1;
     }
+    return 0;
+}
+
+int play_and_keep(const std::string& folder, shell::startup_options opt) {
+    opt.clock = clock_ms::now();
+    std::string error;
+    if (!shell::startup(opt, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    // The recording is written all through the run: a limit on the size of
+    // files cuts it short, and must not end the game.
+    files::file_size_limit_fails_writes();
+    std::string path;
+    std::FILE* out = keepsake::open_new(folder, path, error);
+    if (!out) {
+        // The keepsake is a comfort, never a reason not to play.
+        std::fprintf(stderr, "voltrane: this game is not kept as a recording (%s)\n",
+                     error.c_str());
+        const int status = shell::main_loop();
+        shell::shutdown();
+        return status;
+    }
+    {
+        recorder rec(*opt.clock, out);
+        rec.on_write_failure(path);
+        play_recorded(rec);
+    }
+    shell::shutdown();
+    if (std::fclose(out) != 0)
+        std::fprintf(stderr, "voltrane: the recording %s could not be written whole\n",
+                     path.c_str());
     return 0;
 }
 

@@ -89,6 +89,11 @@ class recorder {
 
     const recording& result() const { return rec_; }
 
+    // A line that cannot be written ends the writing. From this call on, that
+    // is said once on stderr, naming `path`; otherwise it shows only in the
+    // stream's error flag.
+    void on_write_failure(const std::string& path);
+
   private:
     static void on_change(const keys::change& c);
     void write(const std::string& line);
@@ -98,6 +103,8 @@ class recorder {
     std::uint32_t frame_ = 0;       // the frame under way, or the last one
     std::uint64_t frame_start_ = 0; // key queries made before it
     bool done_ = false;
+    bool broken_ = false;    // a line could not be written; none is written now
+    std::string shown_path_; // said on stderr when a line cannot be written
 };
 
 struct playback {
@@ -119,6 +126,10 @@ playback play_back(const recording& r);
 // returns the process's exit status and says what went wrong on stderr. The
 // display and music choices of `opt` (window, mute) hold for them as for a game.
 int record_game(const std::string& path, shell::startup_options opt = {});
+// A game played as usual, always recorded into a new file in `folder` (the
+// newest few are kept: shell/keepsake.h). A folder that cannot be written
+// costs one line on stderr; the game is played all the same.
+int play_and_keep(const std::string& folder, shell::startup_options opt = {});
 int watch_replay(const std::string& path, shell::startup_options opt = {});
 
 } // namespace replay

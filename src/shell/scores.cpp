@@ -1,7 +1,7 @@
 #include "shell/scores.h"
 
 #include "platform/files.h"
-#include "shell/state.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cstdio>

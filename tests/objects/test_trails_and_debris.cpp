@@ -1,8 +1,8 @@
 // Exhaust trails and debris: how long a trail segment and a piece of debris
 // live, how they fade, move and leave, on the pixels of real play frames; and
 // the title screen's falling debris, which must not pile up.
+#include "support/arena.h"
 #include "support/known_colours.h"
-#include "support/play.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +11,13 @@
 
 namespace {
 
+using arena::black;
+using arena::near;
+using arena::over_black;
 using harness::pixel;
 using harness::rgb;
-using play::black;
-using play::near;
-using play::over_black;
 
-class Trail : public play::arena_test {};
+class Trail : public arena::arena_test {};
 
 // A segment is drawn in 60 frames, at alpha 60/60 down to 1/60, and leaves in
 // its 61st update. Its hue is a whole number (250.9 draws as 250), and a
@@ -53,8 +53,8 @@ TEST_F(Trail, ASegmentFadesOverSixtyFramesAndLeavesInItsSixtyFirst) {
 // A ship that does not move still leaves its segment every update, a single
 // pixel in its colour.
 TEST_F(Trail, AShipStandingStillLeavesOnePixel) {
-    const auto s = play::place_human(1000, 1000, 0, 0);
-    play::park_enemy();
+    const auto s = arena::place_human(1000, 1000, 0, 0);
+    arena::parked(arena::far_corner, arena::far_corner);
     frame();
     ASSERT_EQ(particle_list.size(), 2u);
     const auto seg = particle_list.front();
@@ -67,10 +67,10 @@ TEST_F(Trail, AShipStandingStillLeavesOnePixel) {
         EXPECT_EQ(pixel(x, y), black);
 }
 
-class Debris : public play::arena_test {
+class Debris : public arena::arena_test {
   protected:
     void SetUp() override {
-        play::arena_test::SetUp();
+        arena::arena_test::SetUp();
         // Arena (0, 0) at screen (200, 200): the arena point (100, 100) lies
         // clear of the radar.
         game::viewx = game::viewy = -200;

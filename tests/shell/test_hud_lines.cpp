@@ -1,8 +1,8 @@
 // What the HUD's two lines say, read from the pixels of a play frame: the
 // score on the first, the kills on the second, each compared with its text
 // drawn alone in the HUD's blue.
+#include "support/arena.h"
 #include "support/known_colours.h"
-#include "support/play.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,10 +41,10 @@ std::vector<rgb> alone(const std::string& first, const std::string& second) {
 
 int lit(const std::vector<rgb>& px) {
     return static_cast<int>(
-        std::count_if(px.begin(), px.end(), [](rgb p) { return p != play::black; }));
+        std::count_if(px.begin(), px.end(), [](rgb p) { return p != arena::black; }));
 }
 
-class HudLines : public play::arena_test {};
+class HudLines : public arena::arena_test {};
 
 TEST_F(HudLines, TheFirstLineShowsTheScoreAndTheSecondTheKills) {
     const struct {
@@ -54,9 +54,9 @@ TEST_F(HudLines, TheFirstLineShowsTheScoreAndTheSecondTheKills) {
         SCOPED_TRACE(::testing::Message() << "points " << c.points << ", kills " << c.kills);
         // A ship and a glyph on the radar (which leaves the alpha at 1), and a
         // view whose grid marks stay clear of the text.
-        play::empty_arena();
-        play::place_human(1000, 1170, 0, 0);
-        play::park_enemy();
+        arena::empty_arena();
+        arena::place_human(1000, 1170, 0, 0);
+        arena::parked(arena::far_corner, arena::far_corner);
         glyph::create(50, 50);
         game::points = c.points;
         game::kills = c.kills;

@@ -7,9 +7,9 @@
 #include "platform/keys.h"
 #include "shell/digest.h"
 #include "shell/replay.h"
-#include "shell/state.h"
 #include "support/harness.h"
 #include "support/virtual_pad.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cstdint>

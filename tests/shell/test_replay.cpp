@@ -1,9 +1,9 @@
+#include "dev/autopilot.h"
 #include "platform/inject.h"
 #include "platform/keys.h"
-#include "shell/autopilot.h"
 #include "shell/replay.h"
-#include "shell/state.h"
 #include "support/harness.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -207,7 +207,7 @@ class Replay : public harness::game_test {
   protected:
     // A game played by the autopilot from the first frame after start-up.
     static replay::recording record(std::uint64_t pilot_seed, std::uint32_t frames) {
-        shell::autopilot pilot(pilot_seed);
+        dev::autopilot pilot(pilot_seed);
         replay::recorder rec(game_seed);
         for (std::uint32_t f = 1; f <= frames; ++f) {
             pilot.before_step();

@@ -1,7 +1,7 @@
 #include "platform/files.h"
 #include "shell/scores.h"
-#include "shell/state.h"
 #include "support/harness.h"
+#include "world/state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The player's gun fires after the ship's move: a shot leaves from where the
 // ship now stands, along the heading it now has, not from where the update
 // found it.
-#include "objects/bullet.h"
-#include "support/play.h"
+#include "support/arena.h"
+#include "world/bullet.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MovingShot : public play::arena_test {};
+class MovingShot : public arena::arena_test {};
 
 TEST_F(MovingShot, TheBulletLeavesFromWhereTheShipStandsAfterItsMove) {
     // At speed 5 along +x, turning right by 3 degrees in this very update:
     // both the new place and the new heading must carry into the shot.
-    const auto s = play::place_human(1000, 1000, 0, 5);
-    play::park_enemy();
+    const auto s = arena::place_human(1000, 1000, 0, 5);
+    arena::parked(arena::far_corner, arena::far_corner);
     s->shoot_timer = 0; // the gun is ready
     inject::press(key::space);
     inject::press(key::right);

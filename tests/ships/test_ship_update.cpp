@@ -1,7 +1,7 @@
 // Ships: creation, the order of the steps of an update and what it draws, the
 // heading's wrap and the player's keys, checked on real headless frames.
+#include "support/arena.h"
 #include "support/known_colours.h"
-#include "support/play.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,11 @@
 
 namespace {
 
+using arena::black;
+using arena::near;
+using arena::over_black;
 using harness::pixel;
 using harness::rgb;
-using play::black;
-using play::near;
-using play::over_black;
 
 // The colour of a ship's hull outline and bar, at the hull's alpha 0.9, for
 // its setHSV(hue, 0.8, 250).
@@ -86,7 +86,7 @@ TEST_F(ShipCreation, HuesAreEveryWholeNumberFrom181To240AndNothingElse) {
     std::set<float> seen;
     for (int i = 0; i < 3000; ++i) {
         player::create(100, 100, 0, 6, i % 2);
-        seen.insert(play::last_ship()->hue);
+        seen.insert(arena::last_of(player_list)->hue);
         player_list.clear();
     }
     std::set<float> all;
@@ -95,14 +95,14 @@ TEST_F(ShipCreation, HuesAreEveryWholeNumberFrom181To240AndNothingElse) {
     EXPECT_EQ(seen, all);
 }
 
-class ShipUpdate : public play::arena_test {};
+class ShipUpdate : public arena::arena_test {};
 
 // Everything a ship draws belongs to where it stood when its update began; the
 // move comes later in the update, and the trail segment spans it.
 TEST_F(ShipUpdate, HullAndBarStayAtTheOldPositionAndTheTrailSpansTheMove) {
-    const auto s = play::place_human(1000, 1000, 0, 5); // screen (400, 300)
-    s->hue = 181;                                       // a creation hue whose colour is known
-    play::park_enemy();
+    const auto s = arena::place_human(1000, 1000, 0, 5); // screen (400, 300)
+    s->hue = 181;                                        // a creation hue whose colour is known
+    arena::parked(arena::far_corner, arena::far_corner);
     frame();
     EXPECT_EQ(s->x, 1005.0f);
     EXPECT_EQ(s->y, 1000.0f);
@@ -142,13 +142,13 @@ TEST_F(ShipUpdate, HullAndBarStayAtTheOldPositionAndTheTrailSpansTheMove) {
 }
 
 TEST_F(ShipUpdate, ThePlayerIsDrawnInItsCreationHueOnlyInItsFirstUpdate) {
-    const auto s = play::place_human(1000, 1000, 90, 0);
+    const auto s = arena::place_human(1000, 1000, 90, 0);
     const float first_hue = s->hue;
     ASSERT_GE(first_hue, 181.0f);
     ASSERT_LE(first_hue, 240.0f);
     // One of those creation hues, whose colour is known.
     s->hue = 181;
-    play::park_enemy();
+    arena::parked(arena::far_corner, arena::far_corner);
     const rgb first = ship_colour(known::hsv_181_250);
     const rgb later = ship_colour(known::hsv_340_250);
     for (int f = 1; f <= 3; ++f) {
@@ -160,9 +160,9 @@ TEST_F(ShipUpdate, ThePlayerIsDrawnInItsCreationHueOnlyInItsFirstUpdate) {
 }
 
 TEST_F(ShipUpdate, ShipsAreUpdatedAndDrawnInListOrderTheLaterOnTop) {
-    const auto human = play::place_human(1000, 1000, 0, 0);
+    const auto human = arena::place_human(1000, 1000, 0, 0);
     human->hue = 340;
-    const auto enemy = play::place_enemy(1000, 1000);
+    const auto enemy = arena::ship(1000, 1000, 0, 0);
     enemy->hue = 200;
     frame();
     // The enemy's bar at alpha 0.9 over the player's.
@@ -182,9 +182,9 @@ TEST_F(ShipUpdate, TheHeadingWrapsIntoZeroTo360) {
     } cases[] = {{-3, 357}, {363, 3}, {360, 360}, {0, 0}, {720.5f, 0.5f}, {-723, 357}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        play::empty_arena();
-        const auto s = play::place_human(1200, 1200, c.before, 0);
-        play::park_enemy();
+        arena::empty_arena();
+        const auto s = arena::place_human(1200, 1200, c.before, 0);
+        arena::parked(arena::far_corner, arena::far_corner);
         frame();
         EXPECT_EQ(s->direction, c.after);
         EXPECT_EQ(s->x, 1200.0f);
@@ -193,8 +193,8 @@ TEST_F(ShipUpdate, TheHeadingWrapsIntoZeroTo360) {
 }
 
 TEST_F(ShipUpdate, TheHeadingWrapsBeforeTheWalls) {
-    const auto s = play::place_human(2, 1000, 200, 5); // 4.7 to the left: into the wall
-    play::park_enemy();
+    const auto s = arena::place_human(2, 1000, 200, 5); // 4.7 to the left: into the wall
+    arena::parked(arena::far_corner, arena::far_corner);
     frame();
     EXPECT_EQ(s->x, 0.0f);
     EXPECT_EQ(s->direction, -20.0f); // 180 - 200, left for the next update
@@ -217,9 +217,9 @@ TEST_F(ShipUpdate, TheNosePointsAlongTheHeading) {
     } cases[] = {{0, 1, 0}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
-        play::empty_arena();
-        play::place_human(1000, 1000, c.direction, 0); // screen (400, 300)
-        play::park_enemy();
+        arena::empty_arena();
+        arena::place_human(1000, 1000, c.direction, 0); // screen (400, 300)
+        arena::parked(arena::far_corner, arena::far_corner);
         frame();
         // Lit pixels on the line across the heading, `along` pixels ahead.
         auto width = [&c](int along) {
@@ -269,9 +269,9 @@ TEST_F(ShipUpdate, ArrowKeysTurnAndThrottleWithin0To6) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.updates << " updates of " << c.held.size()
                                           << " keys, first " << static_cast<int>(c.held[0]));
-        play::empty_arena();
-        const auto s = play::place_human(1200, 1200, 90, c.speed_before);
-        play::park_enemy();
+        arena::empty_arena();
+        const auto s = arena::place_human(1200, 1200, 90, c.speed_before);
+        arena::parked(arena::far_corner, arena::far_corner);
         for (key k : c.held)
             inject::press(k);
         frames(c.updates);
@@ -287,8 +287,8 @@ TEST_F(ShipUpdate, ArrowKeysTurnAndThrottleWithin0To6) {
 }
 
 TEST_F(ShipUpdate, UpAndDownTogetherLeaveTheSpeedWhereItWas) {
-    const auto s = play::place_human(1200, 1200, 90, 3);
-    play::park_enemy();
+    const auto s = arena::place_human(1200, 1200, 90, 3);
+    arena::parked(arena::far_corner, arena::far_corner);
     inject::press(key::up);
     inject::press(key::down);
     frames(30);
@@ -297,8 +297,8 @@ TEST_F(ShipUpdate, UpAndDownTogetherLeaveTheSpeedWhereItWas) {
 }
 
 TEST_F(ShipUpdate, TheShipMovesAlongItsNoseAtItsSpeed) {
-    const auto s = play::place_human(1200, 1200, 90, 5);
-    play::park_enemy();
+    const auto s = arena::place_human(1200, 1200, 90, 5);
+    arena::parked(arena::far_corner, arena::far_corner);
     frames(4);
     EXPECT_EQ(s->x, 1200.0f); // straight down, no drift
     EXPECT_EQ(s->y, 1220.0f);
