@@ -47,7 +47,13 @@ std::string one_line(std::string s) {
 // run's table, which lacks them, is not written over it.
 bool unreadable_at_start = false;
 
+score_file::table_hook table_found = nullptr;
+
 } // namespace
+
+void score_file::on_table_found(table_hook hook) {
+    table_found = hook;
+}
 
 void add_score(std::int32_t value) {
     auto& t = game::score_table;
@@ -79,8 +85,10 @@ void record_score(std::int32_t value) {
     case files::read_status::ok:
         // An empty file the hold has just made stands for a missing one.
         if (!hold.created()) {
-            game::score_table.fill(0);
-            score_file::decode(bytes, game::score_table);
+            score_file::table found{};
+            score_file::decode(bytes, found);
+            if (found != game::score_table && table_found) table_found(found);
+            game::score_table = found;
         }
         break;
     case files::read_status::missing: // never saved, or removed: this run's table stands

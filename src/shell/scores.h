@@ -51,4 +51,12 @@ void decode(std::span<const std::uint8_t> bytes, table& scores);
 // The file's contents for a table.
 std::array<std::uint8_t, size> encode(const table& scores);
 
+// Recording: from now on `hook` is given the table a game over finds in the
+// file whenever it is not the table this run holds (another copy of the game
+// saved meanwhile, or the file was changed by hand), before the score is
+// entered into it. A replay puts the same table into its file at that frame,
+// so that its game over finds what the recorded one found. Null: nobody is told.
+using table_hook = void (*)(const table&);
+void on_table_found(table_hook hook);
+
 } // namespace score_file
