@@ -7,6 +7,7 @@
 //   build/release/voltrane_bench scale [N]      the busy frame by glyph count, headless
 //   SDL_AUDIODRIVER=dummy xvfb-run ... voltrane_bench startup [RUNS]   the start-up figures alone
 #include "frame_bench.h"
+#include "keepsake_bench.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "scale")
         return scale_bench(argc > 2 ? std::atoi(argv[2]) : 300,
                            argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0);
+    // "record [N]": what keeping every game as a recording costs, headless.
+    if (argc > 1 && std::string(argv[1]) == "record")
+        return keepsake_bench(argc > 2 ? std::atoi(argv[2]) : 3600);
     // "startup [RUNS]": the music decode and start-up figures, without the frames.
     const bool startup_only = argc > 1 && std::string(argv[1]) == "startup";
     if (startup_only) {

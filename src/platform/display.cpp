@@ -2,12 +2,16 @@
 
 #include "platform/assets.h"
 #include "platform/pacer.h"
+#include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
 #include "platform/x11_probes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <png.h>
 
@@ -344,6 +348,9 @@ SDL_Renderer* renderer() {
     s.frame_started = true; // asked for to draw with: a frame is under way
     return s.renderer;
 }
+bool frame_under_way() {
+    return s.frame_started;
+}
 unsigned generation() {
     return s.generation;
 }
@@ -447,6 +454,7 @@ void present() {
     // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
     // wake-up a little late does not move the next deadline.
     draw::internal::flush();
+    screenshot::internal::at_present();
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     SDL_RenderPresent(s.renderer);
     s.frame_started = false;
@@ -505,7 +513,10 @@ bool windowed() {
 std::vector<std::uint32_t> read_pixels() {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
     if (!s.renderer) return px;
+    // Reading starts no frame: a picture already shown stays the shown one.
+    const bool under_way = s.frame_started;
     draw::internal::flush();
+    s.frame_started = under_way;
     SDL_RenderFlush(s.renderer);
     // Never more than the buffer holds, even from a window scaled larger.
     const SDL_Rect picture{0, 0, width, height};
@@ -525,7 +536,7 @@ std::uint32_t read_pixel(int x, int y) {
     return p & 0xffffffu;
 }
 
-bool save_png(const std::string& path, std::string& error) {
+bool encode_png(std::vector<unsigned char>& out, std::string& error) {
     const auto px = read_pixels();
     std::vector<unsigned char> rgb(px.size() * 3);
     for (std::size_t i = 0; i < px.size(); ++i) {
@@ -538,8 +549,30 @@ bool save_png(const std::string& path, std::string& error) {
     img.width = width;
     img.height = height;
     img.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
-        error = img.message;
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(img, size, 0, rgb.data(), width * 3, nullptr)) {
+        out.resize(size);
+        if (png_image_write_to_memory(&img, out.data(), &size, 0, rgb.data(), width * 3, nullptr)) {
+            out.resize(size);
+            return true;
+        }
+    }
+    error = img.message;
+    out.clear();
+    return false;
+}
+
+bool save_png(const std::string& path, std::string& error) {
+    std::vector<unsigned char> png;
+    if (!encode_png(png, error)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (std::fclose(f) != 0 || !written) {
+        error = path + ": cannot write the whole picture";
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "platform/keys.h"
 
 #include "platform/audio.h"
+#include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
 
 #include <algorithm>
@@ -278,6 +279,12 @@ taken apply(const SDL_Event& ev, intake how) {
     case SDL_KEYDOWN:
         if (ev.key.repeat) break;
         if (display::internal::switch_key(ev.key)) break; // full-screen/window
+        if (ev.key.keysym.sym == SDLK_F12) {
+            // A keepsake, no key of the game's: it ends no wait and never
+            // reaches the table or a recording.
+            screenshot::take();
+            break;
+        }
         if (ev.key.keysym.sym == SDLK_m) {
             // The music's switch, no key of the game: it changes nothing the
             // game sees and does not end a wait.
@@ -336,6 +343,8 @@ void take_in_watching() {
             throw window_closed{};
         if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_m)
             audio::set_muted(!audio::muted());
+        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_F12)
+            screenshot::take();
         if (ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
             throw window_closed{};
         if (ev.type == SDL_CONTROLLERDEVICEADDED) open_pad(ev.cdevice.which);

@@ -7,6 +7,9 @@ SDL_Renderer* renderer();
 // Counts renderers opened. Closing the display destroys its textures with it, so a
 // texture may only be destroyed by hand while its own renderer is still open.
 unsigned generation();
+// True from the first drawing of a frame until it is presented: the picture in
+// the making is not the one on the screen.
+bool frame_under_way();
 // F11 or Alt+Enter (either Alt, either Enter) switches between full-screen and
 // a window, on its first key-down. Returns true for those keys, which belong to
 // the display and never to the game.

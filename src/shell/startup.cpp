@@ -1,7 +1,3 @@
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/display.h"
@@ -10,8 +6,8 @@
 #include "platform/system.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/arena.h"
+#include "world/state.h"
 
 #include <chrono>
 
@@ -44,11 +40,7 @@ bool startup(const startup_options& opt, std::string& error) {
     // The object lists (player_list, particle_list, bullet_list, glyph_list,
     // chunk_list) exist empty from the start; empty them in case a previous
     // run in this process left something behind.
-    player_list.clear();
-    particle_list.clear();
-    bullet_list.clear();
-    glyph_list.clear();
-    chunk_list.clear();
+    game::clear_arena();
 
     if (!platform::start(error)) return false;
     mark("platform started");
@@ -63,7 +55,7 @@ bool startup(const startup_options& opt, std::string& error) {
     mark("display opened");
 
     game::score_table.fill(0);
-    game::mode = 0;
+    game::mode = game::mode_title;
     game::viewx = game::viewy = 0;
     game::points = game::kills = 0;
 
@@ -107,11 +99,7 @@ bool startup(const startup_options& opt, std::string& error) {
 }
 
 void shutdown() {
-    player_list.clear();
-    particle_list.clear();
-    bullet_list.clear();
-    glyph_list.clear();
-    chunk_list.clear();
+    game::clear_arena();
     audio::stop();
     game::song.reset();
     game::arrow = {};

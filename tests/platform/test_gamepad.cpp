@@ -2,11 +2,11 @@
 // pad plugged into the machine.
 #include "platform/inject.h"
 #include "platform/keys.h"
-#include "shell/state.h"
-#include "ships/player.h"
 #include "support/events.h"
 #include "support/harness.h"
 #include "support/virtual_pad.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "platform/keys.h"
 #include "shell/digest.h"
 #include "shell/replay.h"
-#include "shell/state.h"
 #include "support/events.h"
 #include "support/harness.h"
 #include "support/virtual_pad.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cstdint>
