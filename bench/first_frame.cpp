@@ -11,7 +11,7 @@
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "shell/shell.h"
-#include "shell/state.h"
+#include "world/state.h"
 
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>

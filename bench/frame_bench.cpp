@@ -8,17 +8,17 @@
 #include "frame_bench.h"
 
 #include "draw/raster.h"
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/inject.h"
 #include "platform/keys.h"
 #include "sdl_trace.h"
 #include "shell/shell.h"
-#include "shell/state.h"
-#include "ships/player.h"
 #include "support/sdl_replay.h"
+#include "world/bullet.h"
+#include "world/chunk.h"
+#include "world/glyph.h"
+#include "world/particle.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,9 @@
 //   SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 800x600x24' build/release/voltrane_bench [RUNS]
 //   build/release/voltrane_bench frames [N]     the frame figures alone, headless
 //   build/release/voltrane_bench scale [N]      the busy frame by glyph count, headless
+//   SDL_AUDIODRIVER=dummy xvfb-run ... voltrane_bench startup [RUNS]   the start-up figures alone
 #include "frame_bench.h"
+#include "keepsake_bench.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 
@@ -36,6 +38,15 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "scale")
         return scale_bench(argc > 2 ? std::atoi(argv[2]) : 300,
                            argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0);
+    // "record [N]": what keeping every game as a recording costs, headless.
+    if (argc > 1 && std::string(argv[1]) == "record")
+        return keepsake_bench(argc > 2 ? std::atoi(argv[2]) : 3600);
+    // "startup [RUNS]": the music decode and start-up figures, without the frames.
+    const bool startup_only = argc > 1 && std::string(argv[1]) == "startup";
+    if (startup_only) {
+        --argc;
+        ++argv;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     asset_store::register_embedded();
     const auto ogg = asset_store::open("incbin::Music.ogg");
@@ -58,6 +69,7 @@ int main(int argc, char** argv) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;
     if (first_frame_bench(self, runs, 10.0) != 0) return 1;
+    if (startup_only) return 0;
     if (frame_bench(600) != 0) return 1;
     return scale_bench(300);
 }

@@ -45,13 +45,36 @@ install(DIRECTORY "${_voltrane_pkg}/icons/"
 # keeps the name and time stamp out of the archive so that rebuilds give the
 # same bytes.
 find_program(VOLTRANE_GZIP gzip REQUIRED)
+# The change log's entries are signed by the placeholder maintainer; a package
+# built to hand out carries the maintainer it was configured with, in the
+# change log's trailer as in its control data (VOLTRANE_MAINTAINER, below).
+set(VOLTRANE_MAINTAINER "VOLTRANE developers <voltrane@example.org>" CACHE STRING
+    "Maintainer field of the Debian package (name <address>)")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_voltrane_pkg}/changelog")
+file(READ "${_voltrane_pkg}/changelog" _voltrane_changelog)
+if(NOT VOLTRANE_MAINTAINER STREQUAL "VOLTRANE developers <voltrane@example.org>")
+    string(REPLACE "\n -- The VOLTRANE developers <voltrane@example.org>  "
+                   "\n -- ${VOLTRANE_MAINTAINER}  " _voltrane_changelog "${_voltrane_changelog}")
+endif()
+# Rewritten only when it changes, so that a configure alone compresses nothing.
+set(_voltrane_old_changelog "")
+if(EXISTS "${_voltrane_gen}/changelog.in")
+    file(READ "${_voltrane_gen}/changelog.in" _voltrane_old_changelog)
+endif()
+if(NOT _voltrane_old_changelog STREQUAL _voltrane_changelog)
+    file(WRITE "${_voltrane_gen}/changelog.in" "${_voltrane_changelog}")
+endif()
 set(_voltrane_gz "")
 foreach(doc voltrane.6 changelog)
+    set(_voltrane_doc_src "${_voltrane_pkg}/${doc}")
+    if(doc STREQUAL "changelog")
+        set(_voltrane_doc_src "${_voltrane_gen}/changelog.in")
+    endif()
     add_custom_command(
         OUTPUT "${_voltrane_gen}/${doc}.gz"
-        COMMAND "${CMAKE_COMMAND}" -E copy "${_voltrane_pkg}/${doc}" "${_voltrane_gen}/${doc}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${_voltrane_doc_src}" "${_voltrane_gen}/${doc}"
         COMMAND "${VOLTRANE_GZIP}" -9nf "${_voltrane_gen}/${doc}"
-        DEPENDS "${_voltrane_pkg}/${doc}"
+        DEPENDS "${_voltrane_doc_src}"
         COMMENT "Compressing ${doc}"
         VERBATIM)
     list(APPEND _voltrane_gz "${_voltrane_gen}/${doc}.gz")
@@ -111,9 +134,7 @@ set(CPACK_PACKAGE_NAME voltrane)
 set(CPACK_PACKAGE_VENDOR "The VOLTRANE developers")
 # The package's Maintainer field. The default is a placeholder: whoever builds
 # a package to hand out puts their own name and address here, e.g.
-#   cmake --preset release -DVOLTRANE_MAINTAINER="Jane Doe <jane@example.net>"
-set(VOLTRANE_MAINTAINER "VOLTRANE developers <voltrane@example.org>" CACHE STRING
-    "Maintainer field of the Debian package (name <address>)")
+#   cmake --preset play -DVOLTRANE_MAINTAINER="Jane Doe <jane@example.net>"
 set(CPACK_PACKAGE_CONTACT "${VOLTRANE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VOLTRANE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-player 2D arena shooter")
@@ -123,7 +144,8 @@ Fly one ship, seen from above, in a large scrolling arena against nineteen
 ships flown by the computer that fight you and one another. Collect spinning
 glyphs for points, shoot ships down for more, and survive the waves.
 Full-screen at 60 frames per second, with its own music; played with the
-keyboard alone.]=])
+keyboard or a gamepad (d-pad or left stick to steer, A or the right trigger
+to fire, Start to pause, Back to leave a game).]=])
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -149,6 +171,15 @@ if(BUILD_TESTING)
     add_test(NAME packaging.install_deps
              COMMAND sh "${_voltrane_tests}/install_deps.sh"
                      "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-deps")
+    # Waiting for another apt's lock on the package lists, in a sandbox.
+    add_test(NAME packaging.apt_lists_lock
+             COMMAND sh "${_voltrane_tests}/apt_lists_lock.sh"
+                     "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-deps")
+    # The README's package command configures without GoogleTest.
+    add_test(NAME packaging.package_preset
+             COMMAND sh "${_voltrane_tests}/package_preset.sh"
+                     "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_COMMAND}")
     set_tests_properties(packaging.launcher packaging.validate packaging.install_tree
-                         packaging.install_deps PROPERTIES TIMEOUT 120)
+                         packaging.install_deps packaging.apt_lists_lock packaging.package_preset
+                         PROPERTIES TIMEOUT 120)
 endif()

@@ -3,7 +3,7 @@
 // the input), each input must keep the loader's promises, and entering a score
 // into whatever table it produced must keep the 21 best, best first.
 #include "shell/scores.h"
-#include "shell/state.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cstddef>

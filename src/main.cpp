@@ -1,3 +1,4 @@
+#include "platform/places.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 
@@ -42,6 +43,8 @@ struct request {
     shell::startup_options startup;
 };
 
+constexpr std::string_view short_help = "-h";
+
 constexpr int status_usage = 2; // a command line the game does not understand
 
 std::string usage_line() {
@@ -67,12 +70,17 @@ void print_help() {
                 "                                      title screen, quit\n"
                 "  M                                   mute and unmute the music\n"
                 "  F11 or Alt+Enter                    switch between full-screen and a window\n"
+                "  F12                                 save a screenshot\n"
                 "After a game is lost, any other key or pad button returns to the title screen.\n"
-                "Scores are kept in scores.dat in the current directory.\n\n"
+                "Scores are kept in scores.dat in the current directory. Screenshots go to\n"
+                "VOLTRANE in your pictures folder (~/Pictures/VOLTRANE). Every run is recorded\n"
+                "into $XDG_STATE_HOME/voltrane (~/.local/state/voltrane), the last 5 kept:\n"
+                "watch one again with --replay FILE, or attach it to a bug report.\n\n"
                 "Options:\n",
                 usage_line().c_str());
     for (const option& o : options) {
-        std::string head(o.name);
+        std::string head(o.id == option_id::help ? std::string(short_help) + ", " : "");
+        head += o.name;
         if (!o.value.empty()) head.append(" ").append(o.value);
         std::printf("  %-18s %.*s\n", head.c_str(), static_cast<int>(o.text.size()), o.text.data());
     }
@@ -114,7 +122,10 @@ std::optional<std::string> parse(std::span<char* const> args, request& r) {
         const std::string_view arg = args[i];
         // "--name=value" and "--name value" are the same thing.
         const std::size_t eq = arg.find('=');
-        const std::string_view name = arg.starts_with("--") ? arg.substr(0, eq) : arg;
+        // -h is what everyone tries first; it is --help, the only short form.
+        const std::string_view name = arg == short_help       ? std::string_view("--help")
+                                      : arg.starts_with("--") ? arg.substr(0, eq)
+                                                              : arg;
         const option* found = nullptr;
         for (const option& o : options)
             if (o.name == name) found = &o;
@@ -181,13 +192,5 @@ int main(int argc, char** argv) {
 
     if (r.replay) return replay::watch_replay(*r.replay, r.startup);
     if (r.record) return replay::record_game(*r.record, r.startup);
-
-    std::string error;
-    if (!shell::startup(r.startup, error)) {
-        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
-        return 1;
-    }
-    const int status = shell::main_loop();
-    shell::shutdown();
-    return status;
+    return replay::play_and_keep(places::state_folder(), r.startup);
 }

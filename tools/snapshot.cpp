@@ -7,10 +7,11 @@
 // KEY one of escape, space, z, left, right, up, down. Frames count from 1 over
 // title and play frames alike. The random numbers use a fixed seed, so the same
 // script gives the same pictures.
+#include "dev/headless.h"
 #include "platform/display.h"
 #include "platform/inject.h"
 #include "shell/shell.h"
-#include "shell/state.h"
+#include "world/state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,14 +78,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    shell::startup_options opt;
-    opt.headless = true;
-    opt.music = false;
-    opt.clock = 20261215;
     std::string error;
-    if (!shell::startup(opt, error)) {
+    if (!dev::start_headless(20261215, false, error)) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         return 1;
     }

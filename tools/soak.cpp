@@ -35,13 +35,14 @@
 // release build keeps its resident memory within a few kB for the hour.
 //
 // --record writes the autopilot's game as a recording (shell/replay.h).
-#include "objects/chunk.h"
-#include "objects/object_list.h"
-#include "shell/autopilot.h"
+#include "dev/autopilot.h"
+#include "dev/headless.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/chunk.h"
+#include "world/object_list.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -176,14 +177,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    shell::startup_options opt;
-    opt.headless = true;
-    opt.music = music;
-    opt.clock = seed;
     std::string error;
-    if (!shell::startup(opt, error)) {
+    if (!dev::start_headless(seed, music, error)) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         return 1;
     }
@@ -203,7 +198,7 @@ int main(int argc, char** argv) {
     long left_this_minute = -1; // objects left over on the title screen, -1: not there
     long waves = 0;
     {
-        shell::autopilot pilot(pilot_seed);
+        dev::autopilot pilot(pilot_seed);
         std::optional<replay::recorder> rec;
         if (record_file) rec.emplace(seed, record_file);
         std::size_t ships_before = player_list.size();

@@ -1,13 +1,11 @@
-#include "objects/bullet.h"
+#include "world/bullet.h"
 
 #include "common/geometry.h"
-#include "objects/chunk.h"
 #include "platform/draw.h"
 #include "platform/system.h"
-#include "shell/state.h"
-#include "ships/player.h"
-
-object_list<bullet> bullet_list;
+#include "world/chunk.h"
+#include "world/player.h"
+#include "world/state.h"
 
 void bullet::create(float x, float y, float direction, float speed,
                     std::shared_ptr<player> parent) {

@@ -1,10 +1,8 @@
-#include "objects/chunk.h"
+#include "world/chunk.h"
 
 #include "common/geometry.h"
 #include "common/hsv.h"
 #include "platform/draw.h"
-
-object_list<chunk> chunk_list;
 
 void chunk::create(float x, float y, float direction, float speed, float hue, float radius,
                    float life) {

@@ -1,8 +1,9 @@
-#include "objects/glyph.h"
+#include "world/glyph.h"
 
 #include "common/shapes.h"
 #include "platform/draw.h"
 #include "platform/system.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 // Glyphs never move, so they are filed by position in a grid over the arena:
 // a ship looking for glyphs within its reach looks in a few cells only.
 constexpr float cell_size = 32;
-constexpr int cells_across = 2400 / 32 + 1; // the arena's far edge included
+constexpr int cells_across = game::arena_size / 32 + 1; // the arena's far edge included
 
 int cell_index(float v) {
     // Outside the arena (a glyph moved by hand) goes to the edge cell.
@@ -20,16 +21,14 @@ int cell_index(float v) {
     return c < cells_across - 1 ? static_cast<int>(c) : cells_across - 1;
 }
 
-// Made before glyph_list and so gone only after it: the list's last glyphs
-// take themselves out of their cells as it empties.
-std::vector<std::vector<glyph*>> grid(cells_across* cells_across);
-
+// Never destroyed: glyph_list lives in another file, and its last glyphs take
+// themselves out of their cells as it empties at exit, whichever of the two
+// would otherwise go first.
 std::vector<std::vector<glyph*>>& cells() {
+    static auto& grid = *new std::vector<std::vector<glyph*>>(cells_across * cells_across);
     return grid;
 }
 } // namespace
-
-object_list<glyph> glyph_list;
 
 void glyph::file() {
     filed_ = {cell_index(y) * cells_across + cell_index(x), x, y};
@@ -63,8 +62,8 @@ void glyph::create(int x, int y) {
     // Only glyphs dropped by a ship wrecked near a wall ever need this.
     if (x < 0) x = 0;
     if (y < 0) y = 0;
-    if (x > 2400) x = 2400;
-    if (y > 2400) y = 2400;
+    if (x > game::arena_size) x = game::arena_size;
+    if (y > game::arena_size) y = game::arena_size;
     g->x = static_cast<float>(x);
     g->y = static_cast<float>(y);
     g->rotation = 10;
@@ -90,8 +89,14 @@ void glyph::update() {
     rotation += 2;
     // Polygons turn about the coordinate origin, not their own centre.
     draw::set_rotation(0);
-    // Lit from the top of the screen: green facing up, black facing down.
-    drawngon(x, y, 5, 16, rotation, 0, 0, 0, 15, 183, 36, 90);
+    // A pentagon lit from the top of the screen (the light travels straight
+    // down): green on the sides facing up, black on those facing down.
+    constexpr float sides = 5, radius = 16;
+    constexpr float dark_r = 0, dark_g = 0, dark_b = 0;
+    constexpr float lit_r = 15, lit_g = 183, lit_b = 36;
+    constexpr int light_travels_down = 90;
+    drawngon(x, y, sides, radius, rotation, dark_r, dark_g, dark_b, lit_r, lit_g, lit_b,
+             light_travels_down);
 }
 
 void glyph::destroy() {

@@ -1,9 +1,7 @@
-#include "objects/particle.h"
+#include "world/particle.h"
 
 #include "common/hsv.h"
 #include "platform/draw.h"
-
-object_list<particle> particle_list;
 
 void particle::create(float x, float y, float x2, float y2, float hue) {
     auto p = objects::make<particle>();

@@ -3,14 +3,16 @@
 #include "draw/raster.h"
 #include "platform/assets.h"
 #include "platform/pacer.h"
+#include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
-
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
+#include "platform/x11_probes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <png.h>
@@ -89,43 +91,6 @@ bool measure_60hz() {
             pacing::sleep_until(now + 2'000'000);
         last = now;
     }
-}
-
-// True when this display can only give OpenGL in software: an X server without
-// DRI (Xvfb, a remote display) has no direct rendering. Its "accelerated"
-// renderer would then cost far more, to start and per frame, than SDL's own
-// software renderer, which only has to copy 2D pixels. Known from one query,
-// without loading any OpenGL driver.
-bool software_opengl_only(SDL_Window* window) {
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
-    int op = 0, ev = 0, err = 0;
-    Display* x = wm.info.x11.display;
-    return !XQueryExtension(x, "DRI3", &op, &ev, &err) &&
-           !XQueryExtension(x, "DRI2", &op, &ev, &err) &&
-           !XQueryExtension(x, "NV-GLX", &op, &ev, &err);
-}
-
-// Whether a window manager runs on this X display (one that follows the desktop
-// conventions announces itself on the root window). Other displays are assumed
-// to have one.
-bool window_manager_running(SDL_Window* window) {
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
-    Display* x = wm.info.x11.display;
-    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int r = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type,
-                                     &format, &count, &after, &data);
-    const bool running = r == Success && data && count == 1;
-    if (data) XFree(data);
-    return running;
 }
 
 // The name desktops know the game by: its desktop entry is <app id>.desktop
@@ -377,7 +342,10 @@ SDL_Renderer* renderer() {
     return s.renderer;
 }
 raster::canvas* frame() {
-    s.frame_started = true; // asked for to draw with: a frame is under way
+    return s.frame.get();
+}
+raster::canvas* frame_to_draw_on() {
+    s.frame_started = true;
     return s.frame.get();
 }
 void show_frame() {
@@ -398,6 +366,9 @@ std::vector<std::uint32_t> shown_frame() {
     for (auto& p : px)
         p &= 0xffffffu;
     return px;
+}
+bool frame_under_way() {
+    return s.frame_started;
 }
 bool switch_key(const SDL_KeyboardEvent& key) {
     const SDL_Keycode k = key.keysym.sym;
@@ -496,6 +467,7 @@ void present() {
     // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
     // wake-up a little late does not move the next deadline.
     draw::internal::flush();
+    screenshot::internal::at_present();
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     show_picture();
     s.frame_started = false;
@@ -565,7 +537,7 @@ std::uint32_t read_pixel(int x, int y) {
     return s.frame->pixels()[static_cast<std::size_t>(y) * width + x];
 }
 
-bool save_png(const std::string& path, std::string& error) {
+bool encode_png(std::vector<unsigned char>& out, std::string& error) {
     const auto px = read_pixels();
     std::vector<unsigned char> rgb(px.size() * 3);
     for (std::size_t i = 0; i < px.size(); ++i) {
@@ -578,8 +550,30 @@ bool save_png(const std::string& path, std::string& error) {
     img.width = width;
     img.height = height;
     img.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
-        error = img.message;
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(img, size, 0, rgb.data(), width * 3, nullptr)) {
+        out.resize(size);
+        if (png_image_write_to_memory(&img, out.data(), &size, 0, rgb.data(), width * 3, nullptr)) {
+            out.resize(size);
+            return true;
+        }
+    }
+    error = img.message;
+    out.clear();
+    return false;
+}
+
+bool save_png(const std::string& path, std::string& error) {
+    std::vector<unsigned char> png;
+    if (!encode_png(png, error)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (std::fclose(f) != 0 || !written) {
+        error = path + ": cannot write the whole picture";
         return false;
     }
     return true;

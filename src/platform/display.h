@@ -66,5 +66,7 @@ std::uint32_t read_pixel(int x, int y);
 
 // Writes the current picture to a PNG file.
 bool save_png(const std::string& path, std::string& error);
+// The current picture as the bytes of a PNG file.
+bool encode_png(std::vector<unsigned char>& out, std::string& error);
 
 } // namespace display

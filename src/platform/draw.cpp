@@ -40,7 +40,7 @@ void settle_color() {
 raster::target* redirected = nullptr;
 
 raster::target* out() {
-    raster::target* frame = display::internal::frame(); // a frame is under way
+    raster::target* frame = display::internal::frame_to_draw_on();
     return redirected ? redirected : frame;
 }
 
@@ -210,7 +210,8 @@ void apply_defaults() {
 }
 
 void flush() {
-    if (out()) flush_held();
+    // Nothing held back: nothing to draw, and no frame is started by asking.
+    if (held.what != held_back::kind::nothing && out()) flush_held();
 }
 
 void redirect(raster::target* t) {

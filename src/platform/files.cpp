@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,12 +81,18 @@ bool write_fully(int fd, std::span<const std::uint8_t> bytes) {
 // A new file beside `path` that no other writer can be using: O_EXCL makes the
 // name ours, and a name that is taken is simply passed over. The kernel gives it
 // the mode of any new file (0666 less the umask).
+// The start of every temporary file's name beside `path`; the process id, a
+// serial number and ".tmp" follow.
+std::string temporary_prefix(const std::string& path) {
+    std::string prefix = ".";
+    prefix += base_of(path);
+    prefix += '.';
+    return prefix;
+}
+
 int create_temporary(const std::string& path, std::string& tmp) {
     static unsigned serial = 0;
-    std::string hidden = ".";
-    hidden += base_of(path);
-    hidden += '.';
-    const std::string stem = join(directory_of(path), hidden);
+    const std::string stem = join(directory_of(path), temporary_prefix(path));
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp = stem + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -160,7 +169,95 @@ class file_size_signal_ignored {
     bool set_ = false;
 };
 
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The process id in a temporary file's name ("<pid>-<n>.tmp" after the
+// prefix), or 0 where the name is not one of ours.
+pid_t pid_in_temporary_name(const std::string& name, const std::string& prefix) {
+    static const std::string suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const auto dash = middle.find('-');
+    const auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 10 &&
+               std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string::npos || !digits(middle.substr(0, dash)) ||
+        !digits(middle.substr(dash + 1)))
+        return 0;
+    const long long pid = std::stoll(middle.substr(0, dash));
+    return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
 } // namespace
+
+exclusive_hold::exclusive_hold(const std::string& name) {
+    // Each turn either holds the file that is there now or sees that it was
+    // replaced (or removed) while this one waited, and tries again on the new
+    // one. Bounded, so that a directory churning without end cannot hang a
+    // game over; the save then goes on without the hold.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        bool made = false;
+        int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+            made = fd >= 0;
+        }
+        if (fd < 0) return;
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        struct stat mine, now;
+        if (locked == 0 && ::fstat(fd, &mine) == 0 && ::stat(name.c_str(), &now) == 0 &&
+            same_file(mine, now)) {
+            fd_ = fd;
+            created_ = made && mine.st_size == 0;
+            return;
+        }
+        ::close(fd);
+        if (locked != 0) return;
+    }
+}
+
+exclusive_hold::~exclusive_hold() {
+    if (fd_ >= 0) ::close(fd_); // closing lets the next holder in
+}
+
+void exclusive_hold::remove_if_still_empty(const std::string& name) {
+    if (fd_ < 0 || !created_) return;
+    std::string path, error;
+    struct stat mine, now;
+    if (!resolve_links(name, path, error) || ::fstat(fd_, &mine) != 0 ||
+        ::lstat(path.c_str(), &now) != 0 || !same_file(mine, now) || now.st_size != 0)
+        return;
+    ::unlink(path.c_str());
+}
+
+void remove_orphaned_temporaries(const std::string& name) {
+    std::string path, error;
+    if (!resolve_links(name, path, error)) return;
+    const std::string prefix = temporary_prefix(path);
+    DIR* dir = ::opendir(directory_of(path).c_str());
+    if (!dir) return;
+    const pid_t self = ::getpid();
+    while (const dirent* e = ::readdir(dir)) {
+        const pid_t pid = pid_in_temporary_name(e->d_name, prefix);
+        // A process that exists, whoever it belongs to (EPERM), may be saving.
+        if (pid == 0 || pid == self || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 read_status read_start(const std::string& name, std::size_t max_bytes,
                        std::vector<std::uint8_t>& out, std::string& error) {
@@ -253,6 +350,79 @@ bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std
     }
     sync_directory(directory_of(path));
     return true;
+}
+
+new_file_status write_new(const std::string& name, std::span<const std::uint8_t> bytes,
+                          std::string& error) {
+    const file_size_signal_ignored no_signal;
+    std::string tmp;
+    const int fd = create_temporary(name, tmp);
+    if (fd < 0) {
+        error = reason("cannot create a file in " + directory_of(name), errno);
+        return new_file_status::failed;
+    }
+    if (!write_fully(fd, bytes) || ::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        error = reason("cannot write " + name, err);
+        return new_file_status::failed;
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        error = reason("cannot write " + name, err);
+        return new_file_status::failed;
+    }
+    // Takes the name only if it is free. A file system without the
+    // no-replace rename gets a hard link instead, which also never replaces.
+    int err = 0;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        if (err == EINVAL || err == ENOSYS)
+            err = ::link(tmp.c_str(), name.c_str()) == 0 ? 0 : errno;
+        ::unlink(tmp.c_str()); // after a link, the name's second entry; after a failure, the bytes
+    }
+    if (err == EEXIST) return new_file_status::taken;
+    if (err != 0) {
+        error = reason("cannot write " + name, err);
+        return new_file_status::failed;
+    }
+    sync_directory(directory_of(name));
+    return new_file_status::ok;
+}
+
+void file_size_limit_fails_writes() {
+    struct sigaction old {};
+    if (::sigaction(SIGXFSZ, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+int highest_number(const std::string& folder, const std::string& stem, const std::string& suffix) {
+    int highest = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != stem.size() + 3 + suffix.size() || !name.starts_with(stem + "_") ||
+            !name.ends_with(suffix))
+            continue;
+        const char hi = name[stem.size() + 1], lo = name[stem.size() + 2];
+        if (hi < '0' || hi > '9' || lo < '0' || lo > '9') continue;
+        highest = std::max(highest, (hi - '0') * 10 + (lo - '0'));
+    }
+    return highest;
+}
+
+bool make_folder(const std::string& path, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (!ec && std::filesystem::is_directory(path, ec)) return true;
+    error = path + ": " + (ec ? ec.message() : std::string("not a folder"));
+    return false;
 }
 
 } // namespace files

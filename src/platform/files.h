@@ -40,4 +40,64 @@ read_status read_start(const std::string& name, std::size_t max_bytes,
 // unless an in-place write failed part of the way.
 bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error);
 
+// Holds the file for one read-change-write against every other holder, in
+// this process or another: the constructor waits until the hold is ours. The
+// hold is on the file itself (through links, and created empty when missing,
+// which `created` then says), and since write_all replaces a file by a new
+// one, the constructor takes the file that is there once it holds it, never
+// one that was replaced while it waited. Best effort: where the file can be
+// neither opened nor created, nothing is held and `held` says so; the save
+// that follows then reports why it failed.
+class exclusive_hold {
+  public:
+    explicit exclusive_hold(const std::string& name);
+    ~exclusive_hold();
+    exclusive_hold(const exclusive_hold&) = delete;
+    exclusive_hold& operator=(const exclusive_hold&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    bool created() const { return created_; }
+
+    // Removes the file this hold created, as long as it is still that empty
+    // file: a save that failed leaves no empty file behind.
+    void remove_if_still_empty(const std::string& name);
+
+  private:
+    int fd_ = -1;
+    bool created_ = false;
+};
+
+// write_all's temporary files left by a process that died in the middle of a
+// save (".scores.dat.<pid>-<n>.tmp" beside the file the name leads to) are
+// removed. One whose process is still alive is left alone: it may be writing.
+void remove_orphaned_temporaries(const std::string& name);
+
+enum class new_file_status {
+    ok,     // the file is there, whole
+    taken,  // a file of that name is there already and was left alone
+    failed, // `error` says why
+};
+
+// Writes a file that must not exist yet, whole or not at all: the bytes go to
+// a temporary file in the same directory and take the name only once they are
+// all on disk, and only if nothing has taken it meanwhile. A game killed in the
+// middle leaves no half-written file under the name.
+new_file_status write_new(const std::string& name, std::span<const std::uint8_t> bytes,
+                          std::string& error);
+
+// The highest NN among the files of `folder` named `stem` + "_NN" + `suffix`
+// (two digits), 0 when there is none. Files numbered within one second carry
+// on from there, so that their names keep sorting in the order they were made
+// even after older ones have been removed.
+int highest_number(const std::string& folder, const std::string& stem, const std::string& suffix);
+
+// From now on, a write past a limit on the size of files (ulimit -f) fails
+// like one on a full disk instead of ending the process with SIGXFSZ, unless
+// the program chose a handler of its own. For files written all through a run.
+void file_size_limit_fails_writes();
+
+// Makes the folder and any missing parents (mode 0777 less the umask). True
+// when it is there afterwards; otherwise `error` says why.
+bool make_folder(const std::string& path, std::string& error);
+
 } // namespace files

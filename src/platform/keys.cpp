@@ -1,6 +1,7 @@
 #include "platform/keys.h"
 
 #include "platform/audio.h"
+#include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
 
 #include <algorithm>
@@ -12,15 +13,6 @@ namespace keys {
 namespace {
 
 constexpr int key_count = 7;
-
-// The key table as the game sees it. Each key is down while any of its sources
-// holds it: the keyboard, a pad (by any of its controls) or, during playback,
-// the tape. A change of the table is noted only when this combined state
-// changes, so Left held on the keyboard and on the d-pad together stays down
-// until both let go.
-bool held[key_count] = {};
-bool keyboard[key_count] = {};
-bool taped[key_count] = {};
 
 // The controls of a pad that stand in for a key, as bits of pad::holds.
 enum pad_source : std::uint8_t {
@@ -54,17 +46,29 @@ struct pad {
     bool out_left = false, out_right = false, out_up = false, out_down = false;
     bool pulled = false;
 };
-std::vector<pad> pads;
 
-wait_hook on_wait = nullptr;
-wait_hook on_pause_wait = nullptr;
-bool in_play = false;
-bool pause_asked = false;
+struct state {
+    // The key table as the game sees it. Each key is down while any of its
+    // sources holds it: the keyboard, a pad (by any of its controls) or, during
+    // playback, the tape. A change of the table is noted only when this combined
+    // state changes, so Left held on the keyboard and on the d-pad together
+    // stays down until both let go.
+    bool held[key_count] = {};
+    bool keyboard[key_count] = {};
+    bool taped[key_count] = {};
+    std::vector<pad> pads;
 
-std::uint64_t query_count = 0;
-change_hook on_change = nullptr;
-bool from_tape = false;
-std::deque<change> tape;
+    wait_hook on_wait = nullptr;
+    wait_hook on_pause_wait = nullptr;
+    bool in_play = false;
+    bool pause_asked = false;
+
+    std::uint64_t query_count = 0;
+    change_hook on_change = nullptr;
+    bool from_tape = false;
+    std::deque<change> tape;
+};
+state s;
 
 int index_of(SDL_Keycode code) {
     switch (code) {
@@ -100,13 +104,13 @@ bool is_close(const SDL_Event& ev) {
 }
 
 void note(int code, bool down) {
-    if (on_change) on_change(change{query_count, code, down});
+    if (s.on_change) s.on_change(change{s.query_count, code, down});
 }
 
 bool combined(int i) {
-    if (from_tape) return taped[i];
-    if (keyboard[i]) return true;
-    return std::any_of(pads.begin(), pads.end(), [i](const pad& p) { return p.holds[i] != 0; });
+    if (s.from_tape) return s.taped[i];
+    if (s.keyboard[i]) return true;
+    return std::any_of(s.pads.begin(), s.pads.end(), [i](const pad& p) { return p.holds[i] != 0; });
 }
 
 // Brings the table in line with its sources. Only a real change is noted: a
@@ -115,21 +119,21 @@ bool combined(int i) {
 void settle() {
     for (int i = 0; i < key_count; ++i) {
         const bool now = combined(i);
-        if (held[i] == now) continue;
-        held[i] = now;
+        if (s.held[i] == now) continue;
+        s.held[i] = now;
         note(i, now);
     }
 }
 
 void forget() {
     for (int i = 0; i < key_count; ++i)
-        held[i] = keyboard[i] = taped[i] = false;
-    for (pad& p : pads)
+        s.held[i] = s.keyboard[i] = s.taped[i] = false;
+    for (pad& p : s.pads)
         std::fill(std::begin(p.holds), std::end(p.holds), std::uint8_t{0});
 }
 
 pad* pad_of(SDL_JoystickID id) {
-    for (pad& p : pads)
+    for (pad& p : s.pads)
         if (p.id == id) return &p;
     return nullptr;
 }
@@ -144,16 +148,16 @@ void open_pad(int device_index) {
     pad p;
     p.controller = c;
     p.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-    pads.push_back(p);
+    s.pads.push_back(p);
 }
 
 // Unplugged: whatever it held is let go.
 void close_pad(SDL_JoystickID id) {
     const auto it =
-        std::find_if(pads.begin(), pads.end(), [id](const pad& p) { return p.id == id; });
-    if (it == pads.end()) return;
+        std::find_if(s.pads.begin(), s.pads.end(), [id](const pad& p) { return p.id == id; });
+    if (it == s.pads.end()) return;
     SDL_GameControllerClose(it->controller);
-    pads.erase(it);
+    s.pads.erase(it);
 }
 
 // How an event is taken in.
@@ -178,7 +182,7 @@ void hold(std::uint8_t& bits, std::uint8_t source, bool down, intake how) {
 }
 
 void ask_for_pause() {
-    if (!from_tape) pause_asked = true;
+    if (!s.from_tape) s.pause_asked = true;
 }
 
 // A stick axis or the trigger moved: a press where it leaves the dead zone, a
@@ -240,7 +244,7 @@ void button(pad& p, const SDL_ControllerButtonEvent& b, intake how, taken& t) {
     const bool down = b.state == SDL_PRESSED;
     // In play Start pauses; on the title screen it chooses, as Space does. Its
     // release lets go of Space wherever it was pressed.
-    if (down && b.button == SDL_CONTROLLER_BUTTON_START && in_play) {
+    if (down && b.button == SDL_CONTROLLER_BUTTON_START && s.in_play) {
         ask_for_pause();
         t.pause_key = true;
         t.press = other_key;
@@ -275,6 +279,12 @@ taken apply(const SDL_Event& ev, intake how) {
     case SDL_KEYDOWN:
         if (ev.key.repeat) break;
         if (display::internal::switch_key(ev.key)) break; // full-screen/window
+        if (ev.key.keysym.sym == SDLK_F12) {
+            // A keepsake, no key of the game's: it ends no wait and never
+            // reaches the table or a recording.
+            screenshot::take();
+            break;
+        }
         if (ev.key.keysym.sym == SDLK_m) {
             // The music's switch, no key of the game: it changes nothing the
             // game sees and does not end a wait.
@@ -286,14 +296,14 @@ taken apply(const SDL_Event& ev, intake how) {
             t.pause_key = true;
         }
         if (const int i = index_of(ev.key.keysym.sym); i >= 0) {
-            if (how != intake::flush) keyboard[i] = true;
+            if (how != intake::flush) s.keyboard[i] = true;
             t.press = i;
         } else {
             t.press = other_key;
         }
         break;
     case SDL_KEYUP:
-        if (const int i = index_of(ev.key.keysym.sym); i >= 0) keyboard[i] = false;
+        if (const int i = index_of(ev.key.keysym.sym); i >= 0) s.keyboard[i] = false;
         break;
     case SDL_CONTROLLERDEVICEADDED:
         open_pad(ev.cdevice.which);
@@ -333,6 +343,8 @@ void take_in_watching() {
             throw window_closed{};
         if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_m)
             audio::set_muted(!audio::muted());
+        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_F12)
+            screenshot::take();
         if (ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
             throw window_closed{};
         if (ev.type == SDL_CONTROLLERDEVICEADDED) open_pad(ev.cdevice.which);
@@ -345,11 +357,11 @@ void take_in_watching() {
 bool take_in_tape() {
     take_in_watching();
     bool pressed = false;
-    while (!tape.empty() && tape.front().query <= query_count) {
-        const change c = tape.front();
-        tape.pop_front();
+    while (!s.tape.empty() && s.tape.front().query <= s.query_count) {
+        const change c = s.tape.front();
+        s.tape.pop_front();
         if (c.code >= 0 && c.code < key_count) {
-            taped[c.code] = c.down;
+            s.taped[c.code] = c.down;
             settle();
         } else {
             note(c.code, c.down);
@@ -361,7 +373,7 @@ bool take_in_tape() {
 
 // Takes in everything the system has delivered since the last look.
 void take_in(intake how) {
-    if (from_tape) {
+    if (s.from_tape) {
         take_in_tape();
         return;
     }
@@ -378,27 +390,27 @@ void take_in(intake how) {
 } // namespace
 
 bool down(key k) {
-    ++query_count;
+    ++s.query_count;
     take_in(intake::keep);
-    return held[static_cast<int>(k)];
+    return s.held[static_cast<int>(k)];
 }
 
 void flush() {
-    ++query_count;
+    ++s.query_count;
     take_in(intake::flush);
     forget();
 }
 
 void wait_for_key() {
-    ++query_count;
+    ++s.query_count;
     // The tape's press for this wait comes after the flush, as the real one does.
-    if (from_tape)
+    if (s.from_tape)
         take_in_watching();
     else
         take_in(intake::flush);
     forget();
-    if (on_wait) on_wait();
-    if (from_tape) {
+    if (s.on_wait) s.on_wait();
+    if (s.from_tape) {
         if (take_in_tape()) return;
         throw tape_ended{};
     }
@@ -410,33 +422,33 @@ void wait_for_key() {
         if (t.press < 0) continue;
         // A press of a key the game uses is on the tape as that key going
         // down; any other press must be there too, to end the wait on playback.
-        if (t.press >= key_count || !held[t.press]) note(other_key, true);
+        if (t.press >= key_count || !s.held[t.press]) note(other_key, true);
         return;
     }
 }
 
 void reset() {
     forget();
-    std::erase_if(pads, [](const pad& p) {
+    std::erase_if(s.pads, [](const pad& p) {
         return !SDL_WasInit(SDL_INIT_GAMECONTROLLER) ||
                SDL_GameControllerFromInstanceID(p.id) != p.controller;
     });
 }
 
 void set_wait_hook(wait_hook hook) {
-    on_wait = hook;
+    s.on_wait = hook;
 }
 
 void set_in_play(bool playing_now) {
-    in_play = playing_now;
+    s.in_play = playing_now;
 }
 
 bool pause_requested() {
-    return pause_asked;
+    return s.pause_asked;
 }
 
 void drop_pause_request() {
-    pause_asked = false;
+    s.pause_asked = false;
 }
 
 namespace {
@@ -456,14 +468,14 @@ bool next_event(SDL_Event& ev) {
 } // namespace
 
 pause_event wait_while_paused() {
-    pause_asked = false;
+    s.pause_asked = false;
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return pause_event::resume;
     for (;;) {
-        if (on_pause_wait) on_pause_wait();
+        if (s.on_pause_wait) s.on_pause_wait();
         SDL_Event ev;
         if (!next_event(ev)) continue;
         const taken t = apply(ev, intake::paused);
-        pause_asked = false; // losing the focus again while paused asks for nothing new
+        s.pause_asked = false; // losing the focus again while paused asks for nothing new
         if (t.pause_key) return pause_event::resume;
         if (t.press == escape_i) return pause_event::abandon;
         if (t.redraw) return pause_event::redraw;
@@ -471,45 +483,45 @@ pause_event wait_while_paused() {
 }
 
 void set_pause_hook(wait_hook hook) {
-    on_pause_wait = hook;
+    s.on_pause_wait = hook;
 }
 
 std::uint64_t queries() {
-    return query_count;
+    return s.query_count;
 }
 
 void record(change_hook hook) {
-    on_change = hook;
-    query_count = 0;
+    s.on_change = hook;
+    s.query_count = 0;
 }
 
 void play() {
-    from_tape = true;
-    tape.clear();
-    query_count = 0;
-    pause_asked = false;
+    s.from_tape = true;
+    s.tape.clear();
+    s.query_count = 0;
+    s.pause_asked = false;
     // The tape takes over from what the game sees now.
-    std::copy(std::begin(held), std::end(held), std::begin(taped));
+    std::copy(std::begin(s.held), std::end(s.held), std::begin(s.taped));
 }
 
 void feed(const change& c) {
-    tape.push_back(c);
+    s.tape.push_back(c);
 }
 
 std::size_t unplayed() {
-    return tape.size();
+    return s.tape.size();
 }
 
 void stop_playing() {
-    from_tape = false;
-    tape.clear();
+    s.from_tape = false;
+    s.tape.clear();
     // The keys the tape left down stay down until the keyboard lets them go.
-    std::copy(std::begin(taped), std::end(taped), std::begin(keyboard));
-    std::fill(std::begin(taped), std::end(taped), false);
+    std::copy(std::begin(s.taped), std::end(s.taped), std::begin(s.keyboard));
+    std::fill(std::begin(s.taped), std::end(s.taped), false);
 }
 
 bool playing() {
-    return from_tape;
+    return s.from_tape;
 }
 
 void linger(int milliseconds) {

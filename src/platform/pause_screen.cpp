@@ -49,7 +49,7 @@ void keep_frame() {
 }
 
 void show(const font& f) {
-    raster::canvas* frame = display::internal::frame();
+    raster::canvas* frame = display::internal::frame_to_draw_on();
     if (!frame) return;
     if (kept.empty())
         frame->clear({0, 0, 0, 255});

@@ -14,14 +14,20 @@ namespace display::internal {
 // The renderer that shows the frame (none off-screen).
 SDL_Renderer* renderer();
 // The frame the game draws into, 800 x 600 in memory; null while the display
-// is closed. Asked for to draw with: a frame is then under way.
+// is closed.
 raster::canvas* frame();
+// The same, asked for to draw on: a frame is then under way until the next
+// present.
+raster::canvas* frame_to_draw_on();
 // Shows the frame as it is now, scaled to the window, without pacing (the
 // pause screen, the kept picture).
 void show_frame();
 // The whole output as the frame is shown on it now, bars and all, read back
 // from the renderer before it is presented (empty off-screen).
 std::vector<std::uint32_t> shown_frame();
+// True from the first drawing of a frame until it is presented: the picture in
+// the making is not the one on the screen.
+bool frame_under_way();
 // F11 or Alt+Enter (either Alt, either Enter) switches between full-screen and
 // a window, on its first key-down. Returns true for those keys, which belong to
 // the display and never to the game.

@@ -1,6 +1,6 @@
 #pragma once
-// Clock, random numbers and score-file access: the small services the game
-// takes from its platform.
+// Start and end of the platform, clock and random numbers: the small services
+// the game takes from its platform.
 #include <cstdint>
 #include <string>
 
@@ -17,3 +17,11 @@ int range(int a, int b);
 // The generator's whole state, read without drawing a number (replays compare it).
 std::uint64_t state();
 } // namespace rng
+
+namespace platform {
+// Starts the platform's events and gamepads, once for the run: a second call
+// does nothing more. False, with the reason in `error`, when it cannot start.
+bool start(std::string& error);
+// Ends what start began (at exit); harmless when nothing was started.
+void stop();
+} // namespace platform

@@ -1,12 +1,8 @@
 #include "shell/digest.h"
 
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/system.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/arena.h"
+#include "world/state.h"
 
 #include <cstring>
 #include <memory>

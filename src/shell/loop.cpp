@@ -1,21 +1,17 @@
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/keys.h"
 #include "platform/pause_screen.h"
 #include "shell/shell.h"
-#include "shell/state.h"
 #include "shell/title.h"
 #include "shell/view.h"
-#include "ships/player.h"
+#include "world/arena.h"
+#include "world/state.h"
 
 namespace shell {
 
 void start_game() {
-    game::mode = 1;
+    game::mode = game::mode_play;
     chunk_list.clear(); // the title screen's debris goes
     // The first game of a run uses the ships made at start-up; later games
     // find the arena emptied by game_reset and get a new set.
@@ -23,11 +19,7 @@ void start_game() {
 }
 
 void game_reset() {
-    particle_list.clear();
-    player_list.clear();
-    bullet_list.clear();
-    glyph_list.clear();
-    chunk_list.clear();
+    game::clear_arena();
     game::viewx = 0;
     game::viewy = 0;
     game::kills = 0;
@@ -80,7 +72,7 @@ void play_frame() {
     keys::set_in_play(true);
     draw::clear();
     if (keys::down(key::escape)) {
-        game::mode = 0;
+        game::mode = game::mode_title;
         game_reset(); // the frame still runs to its end, over empty lists
     }
     draw_grid_and_border();
@@ -95,7 +87,7 @@ void play_frame() {
     draw_hud();
     // A pause asked for during the frame begins once it is finished: the
     // frame is kept before it is shown, while its pixels are sure to be there.
-    const bool pause = game::mode == 1 && keys::pause_requested();
+    const bool pause = game::mode == game::mode_play && keys::pause_requested();
     keys::drop_pause_request();
     if (pause) pause_screen::keep_frame();
     display::present();
@@ -109,14 +101,14 @@ bool escape_test_due = true;
 } // namespace
 
 frame_result step() {
-    keys::set_in_play(game::mode == 1);
+    keys::set_in_play(game::mode == game::mode_play);
     if (escape_test_due) {
         escape_test_due = false;
         if (keys::down(key::escape)) return frame_result::exit;
     }
-    if (game::mode == 0) return title_frame();
+    if (game::mode == game::mode_title) return title_frame();
     play_frame();
-    if (game::mode != 1) escape_test_due = true;
+    if (game::mode != game::mode_play) escape_test_due = true;
     return frame_result::go_on;
 }
 

@@ -1,8 +1,11 @@
 #include "shell/replay.h"
 
+#include "platform/files.h"
 #include "platform/system.h"
 #include "shell/digest.h"
-#include "shell/state.h"
+#include "shell/keepsake.h"
+#include "shell/scores.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <stdlib.h>
 
@@ -33,6 +37,15 @@ std::string digest_line(const digest_mark& d) {
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016" PRIx64, d.digest);
     return "digest " + std::to_string(d.frame) + " " + hex;
+}
+
+std::string table_line(const file_table& t) {
+    std::string s = "file-scores " + std::to_string(t.frame);
+    for (std::int32_t v : t.scores) {
+        s += ' ';
+        s += std::to_string(v);
+    }
+    return s;
 }
 
 std::string end_line(const recording& r) {
@@ -84,14 +97,27 @@ std::uint32_t recording::frames_to_play() const {
 
 std::string to_text(const recording& r) {
     std::string s = head_lines(r);
-    std::size_t d = 0;
+    std::size_t d = 0, t = 0;
+    // Within a frame: what a game over found in the file, the key changes, then
+    // the digest of its end.
+    auto up_to = [&](std::uint32_t frame, bool digests_too) {
+        for (;;) {
+            const bool table = t < r.tables.size() && r.tables[t].frame <= frame;
+            const bool digest = d < r.digests.size() && (digests_too ? r.digests[d].frame <= frame
+                                                                     : r.digests[d].frame < frame);
+            if (table && (!digest || r.tables[t].frame <= r.digests[d].frame))
+                s += table_line(r.tables[t++]) + "\n";
+            else if (digest)
+                s += digest_line(r.digests[d++]) + "\n";
+            else
+                return;
+        }
+    };
     for (const key_change& k : r.keys) {
-        for (; d < r.digests.size() && r.digests[d].frame < k.frame; ++d)
-            s += digest_line(r.digests[d]) + "\n";
+        up_to(k.frame, false);
         s += change_line(k) + "\n";
     }
-    for (; d < r.digests.size(); ++d)
-        s += digest_line(r.digests[d]) + "\n";
+    up_to(std::numeric_limits<std::uint32_t>::max(), true);
     if (r.last_frame > 0) s += end_line(r) + "\n";
     return s;
 }
@@ -99,7 +125,7 @@ std::string to_text(const recording& r) {
 bool parse(std::string_view text, recording& r, std::string& error) {
     r = recording{};
     bool seen_seed = false, seen_scores = false, seen_end = false;
-    std::uint32_t last_key_frame = 0, last_key_query = 0, last_digest = 0;
+    std::uint32_t last_key_frame = 0, last_key_query = 0, last_digest = 0, last_table = 0;
     int line_no = 0;
     auto fail = [&](const std::string& what) {
         error = "line " + std::to_string(line_no) + ": " + what;
@@ -144,9 +170,19 @@ bool parse(std::string_view text, recording& r, std::string& error) {
                 return fail("a digest is a frame after the last one's and 16 hex digits");
             last_digest = d.frame;
             r.digests.push_back(d);
+        } else if (w[0] == "file-scores") {
+            file_table t{};
+            if (w.size() != 2 + t.scores.size() || !number(w[1], t.frame) || t.frame <= last_table)
+                return fail("a table found in the file is a frame after the last one's and 21 "
+                            "whole numbers");
+            for (std::size_t i = 0; i < t.scores.size(); ++i)
+                if (!number(w[i + 2], t.scores[i])) return fail("a score is not a whole number");
+            last_table = t.frame;
+            r.tables.push_back(t);
         } else if (w[0] == "end" || w[0] == "exit") {
             if (w.size() != 2 || !number(w[1], r.last_frame) || r.last_frame == 0 ||
-                r.last_frame < last_key_frame || r.last_frame < last_digest)
+                r.last_frame < last_key_frame || r.last_frame < last_digest ||
+                r.last_frame < last_table)
                 return fail("the last frame is a whole number, not before any line");
             r.exited = w[0] == "exit";
             seen_end = true;
@@ -207,20 +243,41 @@ recorder::recorder(std::uint64_t seed, std::FILE* out) : out_(out) {
     }
     recording_now = this;
     keys::record(&recorder::on_change);
+    score_file::on_table_found(&recorder::on_table);
 }
 
 recorder::~recorder() {
-    if (recording_now == this) {
-        keys::record(nullptr);
-        recording_now = nullptr;
-    }
+    stop_listening();
+}
+
+void recorder::stop_listening() {
+    if (recording_now != this) return;
+    keys::record(nullptr);
+    score_file::on_table_found(nullptr);
+    recording_now = nullptr;
+}
+
+void recorder::on_table(const std::array<std::int32_t, 21>& found) {
+    recorder& self = *recording_now;
+    if (self.done_) return;
+    self.rec_.tables.push_back({self.frame_, found});
+    self.write(table_line(self.rec_.tables.back()));
 }
 
 void recorder::write(const std::string& line) {
-    if (!out_) return;
+    if (!out_ || broken_) return;
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);
-    std::fflush(out_);
+    if (std::fflush(out_) != 0 || std::ferror(out_)) {
+        broken_ = true;
+        if (!shown_path_.empty())
+            std::fprintf(stderr, "voltrane: the recording %s is cut short here (%s)\n",
+                         shown_path_.c_str(), std::strerror(errno));
+    }
+}
+
+void recorder::on_write_failure(const std::string& path) {
+    shown_path_ = path;
 }
 
 void recorder::on_change(const keys::change& c) {
@@ -258,10 +315,7 @@ void recorder::finish() {
     // last_frame is the last whole frame: one the window closed in is not part
     // of the recording.
     if (rec_.last_frame > 0) write(end_line(rec_));
-    if (recording_now == this) {
-        keys::record(nullptr);
-        recording_now = nullptr;
-    }
+    stop_listening();
 }
 
 playback play_back(const recording& r) {
@@ -269,7 +323,7 @@ playback play_back(const recording& r) {
     game::score_table = r.scores;
     keys::play();
     const std::uint32_t total = r.frames_to_play();
-    std::size_t k = 0, d = 0;
+    std::size_t k = 0, d = 0, t = 0;
     auto diverge = [&](std::uint32_t frame, const std::string& why) {
         out.diverged = frame;
         out.why = why;
@@ -279,6 +333,15 @@ playback play_back(const recording& r) {
             const std::uint64_t before = keys::queries();
             for (; k < r.keys.size() && r.keys[k].frame == f; ++k)
                 keys::feed({before + r.keys[k].query, r.keys[k].code, r.keys[k].down});
+            // The file as the recorded game over found it. Playback runs in a
+            // folder of its own, whose score file is the replay's alone.
+            for (; t < r.tables.size() && r.tables[t].frame <= f; ++t) {
+                std::string error;
+                if (r.tables[t].frame == f &&
+                    !files::write_all(score_file::name, score_file::encode(r.tables[t].scores),
+                                      error))
+                    std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+            }
             shell::frame_result result;
             try {
                 result = shell::step();
@@ -365,6 +428,21 @@ void linger_on_game_over() {
     keys::linger(2000);
 }
 
+// Runs the game that shell::startup has just started with the clock value
+// `seed`, recording it into `rec`, until it exits or its window is closed.
+void play_recorded(recorder& rec) {
+    try {
+        for (;;) {
+            rec.begin_frame();
+            const shell::frame_result result = shell::step();
+            rec.end_frame(result);
+            if (result == shell::frame_result::exit) break;
+        }
+    } catch (const keys::window_closed&) {
+    }
+    rec.finish();
+}
+
 } // namespace
 
 int record_game(const std::string& path, shell::startup_options opt) {
@@ -384,16 +462,7 @@ int record_game(const std::string& path, shell::startup_options opt) {
     }
     {
         recorder rec(*opt.clock, out);
-        try {
-            for (;;) {
-                rec.begin_frame();
-                const shell::frame_result result = shell::step();
-                rec.end_frame(result);
-                if (result == shell::frame_result::exit) break;
-            }
-        } catch (const keys::window_closed&) {
-        }
-        rec.finish();
+        play_recorded(rec);
     }
     shell::shutdown();
     const bool failed = std::ferror(out) != 0;
@@ -402,6 +471,38 @@ int record_game(const std::string& path, shell::startup_options opt) {
                      path.c_str());
         return 1;
     }
+    return 0;
+}
+
+int play_and_keep(const std::string& folder, shell::startup_options opt) {
+    opt.clock = clock_ms::now();
+    std::string error;
+    if (!shell::startup(opt, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    // The recording is written all through the run: a limit on the size of
+    // files cuts it short, and must not end the game.
+    files::file_size_limit_fails_writes();
+    std::string path;
+    std::FILE* out = keepsake::open_new(folder, path, error);
+    if (!out) {
+        // The keepsake is a comfort, never a reason not to play.
+        std::fprintf(stderr, "voltrane: this game is not kept as a recording (%s)\n",
+                     error.c_str());
+        const int status = shell::main_loop();
+        shell::shutdown();
+        return status;
+    }
+    {
+        recorder rec(*opt.clock, out);
+        rec.on_write_failure(path);
+        play_recorded(rec);
+    }
+    shell::shutdown();
+    if (std::fclose(out) != 0)
+        std::fprintf(stderr, "voltrane: the recording %s could not be written whole\n",
+                     path.c_str());
     return 0;
 }
 

@@ -17,6 +17,11 @@
 //                                (any key the game does not use, which only
 //                                ever ends the game-over wait)
 //   digest 60 1f0c39a2d4e5b677   the game state after frame 60, 16 hex digits
+//   file-scores 634 900 150 ...  in frame 634 a game over found these 21
+//                                scores in the score file, not the table the
+//                                game held (another copy of the game had saved
+//                                meanwhile); a replay puts them into its own
+//                                file before that frame
 //   end 9000                     the recording covers frames 1 to 9000, or:
 //   exit 9000                    the game ended itself in frame 9000
 //
@@ -54,13 +59,20 @@ struct digest_mark {
     bool operator==(const digest_mark&) const = default;
 };
 
+struct file_table {
+    std::uint32_t frame;
+    std::array<std::int32_t, 21> scores;
+    bool operator==(const file_table&) const = default;
+};
+
 struct recording {
     std::uint64_t seed = 0;
     std::array<std::int32_t, 21> scores{};
     std::vector<key_change> keys;
     std::vector<digest_mark> digests;
-    std::uint32_t last_frame = 0; // 0: cut short, no end or exit line
-    bool exited = false;          // the game ended itself in last_frame
+    std::vector<file_table> tables; // what game overs found in the file, when not their own
+    std::uint32_t last_frame = 0;   // 0: cut short, no end or exit line
+    bool exited = false;            // the game ended itself in last_frame
 
     // The frame a playback stops after.
     std::uint32_t frames_to_play() const;
@@ -89,8 +101,15 @@ class recorder {
 
     const recording& result() const { return rec_; }
 
+    // A line that cannot be written ends the writing. From this call on, that
+    // is said once on stderr, naming `path`; otherwise it shows only in the
+    // stream's error flag.
+    void on_write_failure(const std::string& path);
+
   private:
     static void on_change(const keys::change& c);
+    static void on_table(const std::array<std::int32_t, 21>& found);
+    void stop_listening();
     void write(const std::string& line);
 
     recording rec_;
@@ -98,6 +117,8 @@ class recorder {
     std::uint32_t frame_ = 0;       // the frame under way, or the last one
     std::uint64_t frame_start_ = 0; // key queries made before it
     bool done_ = false;
+    bool broken_ = false;    // a line could not be written; none is written now
+    std::string shown_path_; // said on stderr when a line cannot be written
 };
 
 struct playback {
@@ -119,6 +140,10 @@ playback play_back(const recording& r);
 // returns the process's exit status and says what went wrong on stderr. The
 // display and music choices of `opt` (window, mute) hold for them as for a game.
 int record_game(const std::string& path, shell::startup_options opt = {});
+// A game played as usual, always recorded into a new file in `folder` (the
+// newest few are kept: shell/keepsake.h). A folder that cannot be written
+// costs one line on stderr; the game is played all the same.
+int play_and_keep(const std::string& folder, shell::startup_options opt = {});
 int watch_replay(const std::string& path, shell::startup_options opt = {});
 
 } // namespace replay

@@ -1,7 +1,7 @@
 #include "shell/scores.h"
 
 #include "platform/files.h"
-#include "shell/state.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +47,13 @@ std::string one_line(std::string s) {
 // run's table, which lacks them, is not written over it.
 bool unreadable_at_start = false;
 
+score_file::table_hook table_found = nullptr;
+
 } // namespace
+
+void score_file::on_table_found(table_hook hook) {
+    table_found = hook;
+}
 
 void add_score(std::int32_t value) {
     auto& t = game::score_table;
@@ -67,10 +73,44 @@ void save_scores() {
                      one_line(error).c_str());
 }
 
+void record_score(std::int32_t value) {
+    if (unreadable_at_start) { // never written over, so nothing to hold either
+        add_score(value);
+        return;
+    }
+    files::exclusive_hold hold(score_file::name);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    switch (files::read_start(score_file::name, score_file::size, bytes, error)) {
+    case files::read_status::ok:
+        // An empty file the hold has just made stands for a missing one.
+        if (!hold.created()) {
+            score_file::table found{};
+            score_file::decode(bytes, found);
+            if (found != game::score_table && table_found) table_found(found);
+            game::score_table = found;
+        }
+        break;
+    case files::read_status::missing: // never saved, or removed: this run's table stands
+        break;
+    case files::read_status::failed:
+        add_score(value);
+        std::fprintf(stderr,
+                     "voltrane: the high scores could not be read again, so this game's score is "
+                     "kept only until the game ends (%s)\n",
+                     one_line(error).c_str());
+        return;
+    }
+    add_score(value);
+    save_scores();
+    hold.remove_if_still_empty(score_file::name);
+}
+
 void load_scores() {
     std::vector<std::uint8_t> bytes;
     std::string error;
     unreadable_at_start = false;
+    files::remove_orphaned_temporaries(score_file::name);
     switch (files::read_start(score_file::name, score_file::size, bytes, error)) {
     case files::read_status::ok:
         score_file::decode(bytes, game::score_table);

@@ -18,11 +18,21 @@ void add_score(std::int32_t value);
 // scores the table lacks, and loading has already said so.
 void save_scores();
 
+// The game over's entry of a score: another copy of the game in the same
+// directory may have saved since this one loaded, so the table is first taken
+// as the file holds it now, then the score is entered and the table saved, all
+// while holding the file against every other copy's save. The table in memory
+// is the merged one afterwards. A missing file leaves this run's table as the
+// base; one that cannot be read now leaves the file alone, enters the score in
+// memory only and says so in one line.
+void record_score(std::int32_t value);
+
 // Reads the score file into the table, its values in file order and as they
 // stand (unsorted). A file of fewer than 21 values leaves the entries after
 // them as they were; one longer than 84 bytes gives its first 21 values. A
 // missing file changes nothing; one that cannot be read changes nothing either,
 // is reported in one line on stderr and is never written over in this run.
+// Temporary files left beside it by a save whose process died are removed.
 void load_scores();
 
 namespace score_file {
@@ -40,5 +50,13 @@ void decode(std::span<const std::uint8_t> bytes, table& scores);
 
 // The file's contents for a table.
 std::array<std::uint8_t, size> encode(const table& scores);
+
+// Recording: from now on `hook` is given the table a game over finds in the
+// file whenever it is not the table this run holds (another copy of the game
+// saved meanwhile, or the file was changed by hand), before the score is
+// entered into it. A replay puts the same table into its file at that frame,
+// so that its game over finds what the recorded one found. Null: nobody is told.
+using table_hook = void (*)(const table&);
+void on_table_found(table_hook hook);
 
 } // namespace score_file

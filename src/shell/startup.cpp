@@ -1,7 +1,3 @@
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/display.h"
@@ -10,16 +6,12 @@
 #include "platform/system.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/arena.h"
+#include "world/state.h"
 
-#include <SDL.h>
 #include <chrono>
 
 namespace shell {
-namespace {
-bool sdl_started = false;
-} // namespace
 
 void create_ships_and_glyphs() {
     player::create(640, 640, 90, 6, 1);
@@ -48,24 +40,10 @@ bool startup(const startup_options& opt, std::string& error) {
     // The object lists (player_list, particle_list, bullet_list, glyph_list,
     // chunk_list) exist empty from the start; empty them in case a previous
     // run in this process left something behind.
-    player_list.clear();
-    particle_list.clear();
-    bullet_list.clear();
-    glyph_list.clear();
-    chunk_list.clear();
+    game::clear_arena();
 
-    if (!sdl_started) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-            error = std::string("cannot start SDL: ") + SDL_GetError();
-            return false;
-        }
-        sdl_started = true;
-        // Gamepads: SDL announces those already plugged in as it starts. A
-        // machine where they cannot be had still plays with the keyboard.
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    }
-    mark("SDL started");
+    if (!platform::start(error)) return false;
+    mark("platform started");
 
     // Opening the display hides the pointer and resets the drawing state:
     // clear colour black, colour white, alpha 1, origin (0, 0), rotation 0.
@@ -77,7 +55,7 @@ bool startup(const startup_options& opt, std::string& error) {
     mark("display opened");
 
     game::score_table.fill(0);
-    game::mode = 0;
+    game::mode = game::mode_title;
     game::viewx = game::viewy = 0;
     game::points = game::kills = 0;
 
@@ -121,11 +99,7 @@ bool startup(const startup_options& opt, std::string& error) {
 }
 
 void shutdown() {
-    player_list.clear();
-    particle_list.clear();
-    bullet_list.clear();
-    glyph_list.clear();
-    chunk_list.clear();
+    game::clear_arena();
     audio::stop();
     game::song.reset();
     game::arrow = {};
@@ -135,8 +109,7 @@ void shutdown() {
     game::title_font = {};
     game::font2 = {};
     display::close();
-    if (sdl_started) SDL_Quit();
-    sdl_started = false;
+    platform::stop();
 }
 
 } // namespace shell

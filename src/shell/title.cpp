@@ -2,17 +2,18 @@
 
 #include "common/hsv.h"
 #include "common/shapes.h"
-#include "objects/chunk.h"
+#include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "world/chunk.h"
+#include "world/state.h"
 
 #include <cstdio>
 
 namespace shell {
 
 void spawn_title_chunk() {
-    const int x = rng::range(1, 800);
+    const int x = rng::range(1, display::width);
     const int speed = rng::range(1, 3);
     const int hue = rng::range(1, 360);
     const int radius = rng::range(1, 14);
@@ -21,25 +22,34 @@ void spawn_title_chunk() {
                   static_cast<float>(radius), static_cast<float>(life));
 }
 
-void draw_title_screen() {
-    setHSV(220, 0.8f, 255);
+void draw_veil_and_frame() {
+    constexpr int w = display::width, h = display::height;
+    setHSV(blue_hue, 0.8f, 255);
     draw::set_alpha(0.2f);
-    draw::rect(0, 0, 800, 600); // the veil, over the debris
+    draw::rect(0, 0, w, h);
     draw::set_color(255, 255, 255);
-    draw::line(0, 0, 800, 0);
-    draw::line(0, 0, 0, 600);
-    draw::line(799, 0, 799, 600);
-    draw::line(0, 599, 800, 599);
-    draw_prism(500, 256, 6, 128, 32, 256, game::turn_angle);
+    draw::line(0, 0, w, 0);
+    draw::line(0, 0, 0, h);
+    draw::line(w - 1, 0, w - 1, h);
+    draw::line(0, h - 1, w, h - 1);
+}
+
+void draw_title_screen() {
+    draw_veil_and_frame(); // over the debris
+    // A hexagonal prism, its top ring 256 x 64 pixels about (500, 256) and
+    // its bottom ring 256 pixels lower.
+    constexpr float prism_x = 500, prism_y = 256, sides = 6, xradius = 128, yradius = 32,
+                    height = 256;
+    draw_prism(prism_x, prism_y, sides, xradius, yradius, height, game::turn_angle);
     game::turn_angle += 1;
     // Closer together towards the top, like a floor seen from above.
     for (int i = 0; i <= 10; ++i) {
         const float y = static_cast<float>(128 + i * i);
-        draw::line(0, y, 800, y);
+        draw::line(0, y, display::width, y);
     }
     draw::set_alpha(0.7f);
     draw::set_font(game::title_font);
-    setHSV(220, 0.8f, 255);
+    setHSV(blue_hue, 0.8f, 255);
     draw::text("VOLTRANE", 128, 128);
     draw_menu(static_cast<int>(game::selection));
     draw::set_font(game::font2);

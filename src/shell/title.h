@@ -5,6 +5,10 @@
 
 namespace shell {
 
+// The blue veil over the whole screen at alpha 0.2 and the white frame on its
+// edge, under the title and the game-over text alike; leaves white and alpha
+// 0.2 current.
+void draw_veil_and_frame();
 // One piece of debris falling from a random place on the top edge.
 void spawn_title_chunk();
 // Everything over the debris; turns the prism by one degree. Leaves the title's

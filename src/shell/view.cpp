@@ -1,10 +1,10 @@
 #include "shell/view.h"
 
 #include "common/hsv.h"
-#include "objects/glyph.h"
 #include "platform/draw.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/glyph.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <cstdio>
 
@@ -14,10 +14,10 @@ namespace {
 // The radar shrinks the 2400-pixel arena into a 128-pixel square whose corner
 // is 4 pixels from the screen's corner.
 float radar_x(float x) {
-    return game::viewx + x / 2400 * 128 + 4;
+    return game::viewx + x / game::arena_size * 128 + 4;
 }
 float radar_y(float y) {
-    return game::viewy + y / 2400 * 128 + 4;
+    return game::viewy + y / game::arena_size * 128 + 4;
 }
 
 } // namespace
@@ -29,10 +29,11 @@ void draw_grid_and_border() {
             draw::image(game::grid_image, static_cast<float>(120 * i), static_cast<float>(120 * j));
     draw::set_alpha(0.75f);
     draw::set_color(255, 255, 255);
-    draw::line(0, 0, 0, 2400);
-    draw::line(0, 0, 2400, 0);
-    draw::line(2399, 0, 2399, 2399);
-    draw::line(0, 2399, 2399, 2399);
+    constexpr int edge = game::arena_size - 1; // the far walls' own pixels
+    draw::line(0, 0, 0, game::arena_size);
+    draw::line(0, 0, game::arena_size, 0);
+    draw::line(edge, 0, edge, edge);
+    draw::line(0, edge, edge, edge);
     draw::set_alpha(1);
 }
 
@@ -62,7 +63,7 @@ void draw_radar() {
     });
     glyph_list.for_each([](const std::shared_ptr<glyph>& g) {
         draw::set_alpha(1);
-        setHSV(120, 0.8f, 250);
+        setHSV(green_hue, 0.8f, 250);
         draw::point(radar_x(g->x), radar_y(g->y));
     });
 }
@@ -71,7 +72,7 @@ void draw_hud() {
     draw::set_font(game::title_font);
     // No alpha of its own: 1 after a radar that showed anything, else the
     // radar background's 0.5.
-    setHSV(220, 0.8f, 255);
+    setHSV(blue_hue, 0.8f, 255);
     char text[32];
     std::snprintf(text, sizeof text, "Score: %d", static_cast<int>(game::points));
     draw::text(text, game::viewx + 160, game::viewy);

@@ -1,13 +1,13 @@
 // The arena's walls and glyph pickup, run by every ship's update.
 #include "common/geometry.h"
-#include "objects/glyph.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/glyph.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <vector>
 
 namespace {
-constexpr float arena = 2400;
+constexpr float arena = game::arena_size;
 } // namespace
 
 void player::snap_borders() {

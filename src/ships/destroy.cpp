@@ -1,10 +1,10 @@
 // A ship shot down.
 #include "common/geometry.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
 #include "platform/system.h"
-#include "ships/game_over.h"
-#include "ships/player.h"
+#include "world/chunk.h"
+#include "world/game_over.h"
+#include "world/glyph.h"
+#include "world/player.h"
 
 void player::destroy() {
     // The glyphs it carried fall on a circle of radius 32 about the wreck, the

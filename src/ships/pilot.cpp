@@ -1,8 +1,9 @@
 // The computer's pilots, and the waves of ships they fly.
 #include "common/geometry.h"
-#include "objects/glyph.h"
 #include "platform/system.h"
-#include "ships/player.h"
+#include "world/glyph.h"
+#include "world/player.h"
+#include "world/state.h"
 
 void player::chase(float tx, float ty) {
     // Probe a step to either side and turn towards the nearer probe. Whole-pixel
@@ -51,11 +52,11 @@ void player::select_glyph() {
 
 void player::make_level() {
     for (int i = 0; i < 19; ++i) {
-        const int x = rng::range(1, 2400);
-        const int y = rng::range(1, 2400);
+        const int x = rng::range(1, game::arena_size);
+        const int y = rng::range(1, game::arena_size);
         create(static_cast<float>(x), static_cast<float>(y), 0, 6, 0);
-        const int gx = rng::range(1, 2400);
-        const int gy = rng::range(1, 2400);
+        const int gx = rng::range(1, game::arena_size);
+        const int gy = rng::range(1, game::arena_size);
         glyph::create(gx, gy);
     }
 }

@@ -1,16 +1,14 @@
-#include "ships/player.h"
+#include "world/player.h"
 
 #include "common/geometry.h"
 #include "common/hsv.h"
-#include "objects/bullet.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/draw.h"
 #include "platform/keys.h"
 #include "platform/system.h"
-#include "shell/state.h"
-
-object_list<player> player_list;
+#include "world/bullet.h"
+#include "world/glyph.h"
+#include "world/particle.h"
+#include "world/state.h"
 
 void player::create(float x, float y, float direction, std::int32_t HP, std::int32_t controllable) {
     auto p = objects::make<player>();
@@ -38,7 +36,7 @@ void player::update() {
     const float oldy = y;
     draw_body();
     if (my_glyphs > 0) {
-        setHSV(120, 0.8f, 250);
+        setHSV(green_hue, 0.8f, 250);
         draw::ellipse(x - 2, y - 2, 4, 4);
     }
     setHSV(hue, 0.8f, 250);

@@ -1,10 +1,10 @@
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
 #include "platform/system.h"
-#include "shell/state.h"
-#include "ships/player.h"
-#include "support/fight.h"
+#include "support/arena.h"
+#include "world/bullet.h"
+#include "world/chunk.h"
+#include "world/glyph.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace fight;
+using namespace arena;
 using harness::rgb;
 
 class Bullets : public arena_test {};

@@ -1,7 +1,8 @@
 // Exhaust trails and debris: how long a trail segment and a piece of debris
 // live, how they fade, move and leave, on the pixels of real play frames; and
 // the title screen's falling debris, which must not pile up.
-#include "support/play.h"
+#include "support/arena.h"
+#include "support/known_colours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,14 +11,13 @@
 
 namespace {
 
+using arena::black;
+using arena::near;
+using arena::over_black;
 using harness::pixel;
 using harness::rgb;
-using play::black;
-using play::hsv;
-using play::near;
-using play::over_black;
 
-class Trail : public play::arena_test {};
+class Trail : public arena::arena_test {};
 
 // A segment is drawn in 60 frames, at alpha 60/60 down to 1/60, and leaves in
 // its 61st update. Its hue is a whole number (250.9 draws as 250), and a
@@ -27,8 +27,8 @@ TEST_F(Trail, ASegmentFadesOverSixtyFramesAndLeavesInItsSixtyFirst) {
     particle::create(500, 400, 510, 400, 250.9f);
     particle::create(300, 450, 300, 450, 340);
     ASSERT_EQ(particle_list.front()->hue, 250);
-    const rgb line = hsv(250, 250), dot = hsv(340, 250);
-    ASSERT_NE(line, hsv(250.9f, 250));
+    const rgb line = known::hsv_250_250, dot = known::hsv_340_250;
+    ASSERT_NE(line, known::hsv_250_9_250);
     for (int update = 1; update <= 60; ++update) {
         frame();
         SCOPED_TRACE(update);
@@ -53,8 +53,8 @@ TEST_F(Trail, ASegmentFadesOverSixtyFramesAndLeavesInItsSixtyFirst) {
 // A ship that does not move still leaves its segment every update, a single
 // pixel in its colour.
 TEST_F(Trail, AShipStandingStillLeavesOnePixel) {
-    const auto s = play::place_human(1000, 1000, 0, 0);
-    play::park_enemy();
+    const auto s = arena::place_human(1000, 1000, 0, 0);
+    arena::parked(arena::far_corner, arena::far_corner);
     frame();
     ASSERT_EQ(particle_list.size(), 2u);
     const auto seg = particle_list.front();
@@ -67,10 +67,10 @@ TEST_F(Trail, AShipStandingStillLeavesOnePixel) {
         EXPECT_EQ(pixel(x, y), black);
 }
 
-class Debris : public play::arena_test {
+class Debris : public arena::arena_test {
   protected:
     void SetUp() override {
-        play::arena_test::SetUp();
+        arena::arena_test::SetUp();
         // Arena (0, 0) at screen (200, 200): the arena point (100, 100) lies
         // clear of the radar.
         game::viewx = game::viewy = -200;
@@ -89,7 +89,7 @@ TEST_F(Debris, LifeCountsTheFramesAPieceIsDrawn) {
         float life;
         int drawn;
     } cases[] = {{1, 1}, {0, 0}, {-2, 0}, {3, 3}, {2.5f, 3}, {0.25f, 1}};
-    const rgb colour = over_black(hsv(100, 250), 0.5f);
+    const rgb colour = over_black(known::hsv_100_250, 0.5f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.life);
         chunk_list.clear();
@@ -142,7 +142,7 @@ TEST_F(Debris, APieceFliesStraightAtItsSpeed) {
 TEST_F(Debris, APieceIsASquareTwiceItsRadiusWide) {
     chunk::create(100, 98, 90, 2, 30, 6, 10);
     frame();
-    const rgb colour = over_black(hsv(30, 250), 0.5f);
+    const rgb colour = over_black(known::hsv_30_250, 0.5f);
     for (auto [x, y] : {std::pair{94, 94}, {105, 94}, {94, 105}, {105, 105}, {100, 100}})
         EXPECT_TRUE(near(at(x, y), colour)) << x << ", " << y;
     for (auto [x, y] : {std::pair{93, 100}, {106, 100}, {100, 93}, {100, 106}})

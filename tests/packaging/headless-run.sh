@@ -13,7 +13,11 @@ set -u
 expected=$1
 shift
 err=$(mktemp)
-trap 'rm -f "$err"' EXIT
+state=$(mktemp -d)
+trap 'rm -f "$err"; rm -rf "$state"' EXIT
+# The recordings the game keeps of its runs go to a scratch folder, not the
+# tester's own.
+export XDG_STATE_HOME="$state"
 
 fail() {
     echo "FAIL: $*" >&2

@@ -110,6 +110,10 @@ for pattern in '^Format: https://www.debian.org/doc/packaging-manuals/copyright-
     '^ OTHER DEALINGS IN THE FONT SOFTWARE.$'; do
     if grep -q "$pattern" "$copyright"; then ok; else fail "copyright: no line matching $pattern"; fi
 done
+# It names where the game, which carries the fonts, is installed.
+if grep -q '/usr/games/voltrane\.' "$copyright" && ! grep -q '/usr/bin' "$copyright"; then ok; else
+    fail "copyright: the fonts are not said to be in /usr/games/voltrane"
+fi
 # Continuation lines start with a space and no line is blank inside a stanza
 # or ends in white space, or dpkg-style parsers lose the text.
 if grep -n '[[:space:]]$\|^ $' "$copyright" > "$work/bad"; then

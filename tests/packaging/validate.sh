@@ -82,4 +82,29 @@ launcher_page() {
 }
 check "man voltrane-launcher" launcher_page
 
+# What they say agrees with the game: it is played with a gamepad too (and -h
+# is --help); the manual says how to report a bug and where to look further,
+# and that a failed replay ends with status 1.
+controls() {
+    meta="$dir/$id.metainfo.xml"
+    ! grep -qi 'keyboard alone\|no mouse, touch or gamepad' "$meta" || { echo "says keyboard alone"; return 1; }
+    tr -d ' \n' < "$meta" |
+        grep -q '<supports><control>keyboard</control><control>gamepad</control></supports>' ||
+        { echo "no <supports> of keyboard and gamepad"; return 1; }
+    grep -q 'Back leaves the game' "$meta" || { echo "the pad is not described"; return 1; }
+}
+check "metainfo: keyboard and gamepad" controls
+manual_sections() {
+    text=$(MANWIDTH=80 man -l -P cat "$dir/voltrane.6" 2>&1)
+    for section in 'BUGS' 'SEE ALSO'; do
+        printf '%s\n' "$text" | grep -qx "$section" || { echo "no $section"; return 1; }
+    done
+    printf '%s\n' "$text" | sed -n '/^BUGS$/,/^[A-Z]/p' | grep -q -- '--record' ||
+        { echo "BUGS does not ask for a recording"; return 1; }
+    printf '%s\n' "$text" | sed -n '/^EXIT STATUS$/,/^ *2 /p' | sed -n '/^ *1 /,$p' | grep -q -- '--replay' ||
+        { echo "EXIT STATUS 1 does not name --replay"; return 1; }
+    printf '%s\n' "$text" | grep -q -- '-h, --help' || { echo "no -h"; return 1; }
+}
+check "manual: BUGS, SEE ALSO, exit status of --replay, -h" manual_sections
+
 tally validate

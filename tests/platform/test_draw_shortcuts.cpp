@@ -4,15 +4,15 @@
 // pixel, nor the drawing state the next drawing inherits. Each case draws the
 // same thing with them on and off and compares whole frames.
 #include "common/shapes.h"
-#include "objects/glyph.h"
 #include "platform/assets.h"
 #include "platform/draw.h"
 #include "platform/keys.h"
 #include "platform/renderer_test.h"
 #include "shell/digest.h"
-#include "shell/state.h"
-#include "ships/player.h"
 #include "support/harness.h"
+#include "world/glyph.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,10 +2,11 @@
 // pad plugged into the machine.
 #include "platform/inject.h"
 #include "platform/keys.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "support/events.h"
 #include "support/harness.h"
 #include "support/virtual_pad.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -41,21 +42,8 @@ std::string names(const std::vector<key>& ks) {
     return s + " }";
 }
 
-void push_key(SDL_Keycode code, Uint8 repeat) {
-    SDL_Event ev{};
-    ev.type = SDL_KEYDOWN;
-    ev.key.state = SDL_PRESSED;
-    ev.key.repeat = repeat;
-    ev.key.keysym.sym = code;
-    SDL_PushEvent(&ev);
-}
-
-void push_window(Uint8 what) {
-    SDL_Event ev{};
-    ev.type = SDL_WINDOWEVENT;
-    ev.window.event = what;
-    SDL_PushEvent(&ev);
-}
+using harness::push_key;
+using harness::push_window;
 
 // The keyboard layer on its own with the game-controller part of SDL started,
 // every change of the key table taped.
@@ -344,12 +332,12 @@ TEST_F(Gamepad, StartAsksForAPauseInPlayAsDoPAndLosingTheFocus) {
         void (*deliver)();
         bool asks;
     } cases[] = {
-        {"P", [] { push_key(SDLK_p, 0); }, true},
-        {"the Pause key", [] { push_key(SDLK_PAUSE, 0); }, true},
+        {"P", [] { push_key(SDL_KEYDOWN, SDLK_p); }, true},
+        {"the Pause key", [] { push_key(SDL_KEYDOWN, SDLK_PAUSE); }, true},
         {"focus lost", [] { push_window(SDL_WINDOWEVENT_FOCUS_LOST); }, true},
         {"minimised", [] { push_window(SDL_WINDOWEVENT_MINIMIZED); }, true},
         {"focus gained", [] { push_window(SDL_WINDOWEVENT_FOCUS_GAINED); }, false},
-        {"P's auto-repeat", [] { push_key(SDLK_p, 1); }, false},
+        {"P's auto-repeat", [] { push_key(SDL_KEYDOWN, SDLK_p, 1); }, false},
         {"Space", [] { inject::press(key::space); }, false},
     };
     for (const auto& c : cases) {
@@ -362,7 +350,7 @@ TEST_F(Gamepad, StartAsksForAPauseInPlayAsDoPAndLosingTheFocus) {
 
     // Playing back a recording never pauses.
     keys::play();
-    push_key(SDLK_p, 0);
+    push_key(SDL_KEYDOWN, SDLK_p);
     push_window(SDL_WINDOWEVENT_FOCUS_LOST);
     pad.press(SDL_CONTROLLER_BUTTON_START);
     EXPECT_FALSE(keys::down(key::space));

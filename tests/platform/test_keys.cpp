@@ -1,5 +1,6 @@
 #include "platform/audio.h"
 #include "platform/keys.h"
+#include "support/events.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
@@ -106,35 +107,26 @@ TEST_F(Keys, WaitForKeyFlushesThenReturnsOnANewPress) {
 
 std::vector<keys::change> m_taped;
 
-void push_m(Uint32 type, Uint8 repeat) {
-    SDL_Event ev{};
-    ev.type = type;
-    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.repeat = repeat;
-    ev.key.keysym.sym = SDLK_m;
-    SDL_PushEvent(&ev);
-}
-
 TEST_F(Keys, MSwitchesTheMusicOffAndOnAndIsNoKeyOfTheGame) {
     audio::set_muted(false);
     m_taped.clear();
     keys::record([](const keys::change& c) { m_taped.push_back(c); });
     inject::press(key::left);
-    push_m(SDL_KEYDOWN, 0);
+    harness::push_key(SDL_KEYDOWN, SDLK_m);
     EXPECT_TRUE(keys::down(key::left));
     EXPECT_TRUE(audio::muted());
-    push_m(SDL_KEYDOWN, 1); // held: the system's auto-repeat switches nothing
-    push_m(SDL_KEYUP, 0);
+    harness::push_key(SDL_KEYDOWN, SDLK_m, 1); // held: the system's auto-repeat switches nothing
+    harness::push_key(SDL_KEYUP, SDLK_m);
     EXPECT_TRUE(keys::down(key::left));
     EXPECT_TRUE(audio::muted());
-    push_m(SDL_KEYDOWN, 0);
+    harness::push_key(SDL_KEYDOWN, SDLK_m);
     keys::flush(); // taken in by a flush as well
     EXPECT_FALSE(audio::muted());
-    push_m(SDL_KEYUP, 0);
+    harness::push_key(SDL_KEYUP, SDLK_m);
 
     // It does not end a wait; the press after it does.
     keys::set_wait_hook([] {
-        push_m(SDL_KEYDOWN, 0);
+        harness::push_key(SDL_KEYDOWN, SDLK_m);
         inject::press(key::down);
     });
     keys::wait_for_key();
@@ -150,7 +142,7 @@ TEST_F(Keys, MSwitchesTheMusicOffAndOnAndIsNoKeyOfTheGame) {
     // Someone watching a recording may switch it too.
     keys::record(nullptr);
     keys::play();
-    push_m(SDL_KEYDOWN, 0);
+    harness::push_key(SDL_KEYDOWN, SDLK_m);
     EXPECT_FALSE(keys::down(key::left));
     EXPECT_FALSE(audio::muted());
     keys::stop_playing();

@@ -55,6 +55,12 @@ answer "--version" "^voltrane $version\$" --version
 done_case
 answer "--version then --help" '^usage: voltrane ' --version --help
 done_case
+# -h is --help: the same text, word for word.
+run --help
+cp out.txt help.txt
+answer "-h" '^  -h, --help +print this help and exit$' -h
+cmp -s out.txt help.txt || fail "-h and --help print different texts"
+done_case
 
 # Mistakes: one line on standard error naming what was wrong, with the usage;
 # nothing on standard output; status 2.
@@ -71,7 +77,8 @@ mistake() {
     done_case
 }
 mistake "unknown long option" "unknown option '--bogus'" --bogus
-mistake "unknown short option" "unknown option '-h'" -h
+mistake "unknown short option" "unknown option '-x'" -x
+mistake "-h with a value" "unknown option '-h=1'" -h=1
 mistake "unknown option after a good one" "unknown option '--fullscreen'" --help --fullscreen
 mistake "value for an option without one" "option '--version' takes no value" --version=2
 mistake "plain argument" "unexpected argument 'scores.dat'" scores.dat

@@ -171,10 +171,12 @@ common_checks() {
     local status
     status=$(cat "$dir/status.txt")
     [ "$status" = 0 ] || echo "exit status $status (124: killed after 20 minutes)" >> "$dir/fails.txt"
+    # Where no file may grow (ulimit -f), the recording the game keeps of the
+    # run is cut short too, and says so in a line of its own.
     local lines
-    lines=$(wc -l < "$dir/err.txt")
+    lines=$(grep -vc '^voltrane: the recording .* is cut short here' "$dir/err.txt")
     if [ "$expect_line" -eq 1 ]; then
-        [ "$lines" -eq 1 ] && grep -q 'scores\.dat' "$dir/err.txt" ||
+        [ "$lines" -eq 1 ] && grep -v 'is cut short here' "$dir/err.txt" | grep -q 'scores\.dat' ||
             echo "expected one line about scores.dat on stderr, got: $(cat "$dir/err.txt")" >> "$dir/fails.txt"
     else
         [ "$lines" -eq 0 ] || echo "expected nothing on stderr, got: $(cat "$dir/err.txt")" >> "$dir/fails.txt"

@@ -6,6 +6,7 @@ game=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+export XDG_STATE_HOME="$work/state" # the recordings the game keeps of its runs
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 

@@ -7,6 +7,10 @@
 #   escape_until_gone        taps Escape until the game ($game_pid) has ended
 # Set xvfb_pid and game_pid to what should be stopped at the end.
 work=$(mktemp -d)
+# The game keeps a recording of every run in the player's state folder: here,
+# one in the scratch folder that any user the tests play as may write to.
+mkdir -m 1777 "$work/state"
+export XDG_STATE_HOME="$work/state"
 passed=0
 failed=0
 bad=0

@@ -105,6 +105,44 @@ grep -qx "voltrane: replayed $frames frames of ../rec.vrec, all $digests digests
     fail "replay: touched the folder it was started in: $(ls -l scores)"
 done_case
 
+# A game played as usual is kept as a recording in the state folder, and F12
+# saves the picture into the pictures folder the user-dirs file names; the
+# kept game plays back like one recorded on purpose.
+mkdir -p config
+printf 'XDG_PICTURES_DIR="%s/my pictures"\n' "$work" > config/user-dirs.dirs
+XDG_CONFIG_HOME="$work/config" run > out.txt 2> err.txt &
+game_pid=$!
+for _ in $(seq 300); do
+    ls "$XDG_STATE_HOME"/voltrane/game_*.vrec > /dev/null 2>&1 && break
+    sleep 0.1
+done
+sleep 1
+key F12 0.2
+key space 0.3
+sleep 0.5
+key Left 0.4
+key F12 0.2
+key Escape 0.3
+sleep 0.5
+escape_until_gone
+[ "$game_status" = 0 ] || fail "keepsakes: the game ended with status $game_status; stderr: $(cat err.txt)"
+[ ! -s err.txt ] || fail "keepsakes: the game wrote to standard error: $(cat err.txt)"
+kept=("$XDG_STATE_HOME"/voltrane/game_*.vrec)
+[ "${#kept[@]}" -eq 1 ] && [ -f "${kept[0]}" ] || fail "keepsakes: kept recordings: $(ls -l "$XDG_STATE_HOME/voltrane" 2>&1)"
+grep -qE '^[0-9]+ [0-9]+ \+left$' "${kept[0]}" && ! grep -q 'other' "${kept[0]}" ||
+    fail "keepsakes: the kept game lacks its keys or has F12 in it: $(cat "${kept[0]}")"
+shots=$(ls "$work/my pictures/VOLTRANE" 2> /dev/null | grep -cE '^[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}_[0-9]{2}\.png$')
+[ "$shots" -eq 2 ] || fail "keepsakes: screenshots: $(ls -la "$work/my pictures/VOLTRANE" 2>&1)"
+for shot in "$work/my pictures/VOLTRANE"/*.png; do
+    file "$shot" | grep -q 'PNG image data, 800 x 600' || fail "keepsakes: $(file "$shot")"
+done
+run --replay "${kept[0]}" > out.txt 2> err.txt
+status=$?
+digests=$(grep -c '^digest' "${kept[0]}")
+[ "$status" -eq 0 ] && grep -q "all $digests digests as recorded" out.txt ||
+    fail "keepsakes: the kept game's replay: status $status, said: $(cat out.txt err.txt)"
+done_case
+
 # One digest changed: the replay says where it went another way.
 sed 's/^digest 60 .*/digest 60 0000000000000000/' rec.vrec > other.vrec
 run --replay other.vrec > out.txt 2> err.txt

@@ -1,8 +1,8 @@
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "shell/state.h"
-#include "ships/player.h"
 #include "support/harness.h"
+#include "world/chunk.h"
+#include "world/glyph.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,10 @@
 #include "platform/keys.h"
 #include "shell/digest.h"
 #include "shell/replay.h"
-#include "shell/state.h"
+#include "support/events.h"
 #include "support/harness.h"
 #include "support/virtual_pad.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,22 +23,12 @@ namespace {
 
 using pixels = std::vector<std::uint32_t>;
 
-void push_key(SDL_EventType type, SDL_Keycode code) {
-    SDL_Event ev{};
-    ev.type = type;
-    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.sym = code;
-    SDL_PushEvent(&ev);
-}
+using harness::push_key;
+using harness::push_window;
+
 void tap(SDL_Keycode code) {
     push_key(SDL_KEYDOWN, code);
     push_key(SDL_KEYUP, code);
-}
-void push_window(Uint8 what) {
-    SDL_Event ev{};
-    ev.type = SDL_WINDOWEVENT;
-    ev.window.event = what;
-    SDL_PushEvent(&ev);
 }
 
 // What the paused game does each time it is about to sleep: the test's script,

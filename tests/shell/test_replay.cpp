@@ -1,9 +1,11 @@
+#include "dev/autopilot.h"
+#include "platform/files.h"
 #include "platform/inject.h"
 #include "platform/keys.h"
-#include "shell/autopilot.h"
 #include "shell/replay.h"
-#include "shell/state.h"
+#include "shell/scores.h"
 #include "support/harness.h"
+#include "world/state.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -138,10 +140,14 @@ TEST(ReplayFile, ReadsWhatItWrites) {
               {61, 3, static_cast<int>(key::left), false},
               {61, 4, keys::other_key, true}};
     r.digests = {{60, 0x0123456789abcdefULL}, {120, 0xfedcba9876543210ULL}};
+    r.tables = {{61, {}}, {125, {}}};
+    r.tables[0].scores[0] = 900;
+    r.tables[1].scores[20] = -7;
     r.last_frame = 130;
     r.exited = true;
     const std::string text = replay::to_text(r);
     EXPECT_NE(text.find("61 4 +other\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nfile-scores 61 900 0 "), std::string::npos) << text;
     replay::recording back;
     std::string error;
     ASSERT_TRUE(replay::parse(text, back, error)) << error;
@@ -149,6 +155,7 @@ TEST(ReplayFile, ReadsWhatItWrites) {
     EXPECT_EQ(back.scores, r.scores);
     EXPECT_EQ(back.keys, r.keys);
     EXPECT_EQ(back.digests, r.digests);
+    EXPECT_EQ(back.tables, r.tables);
     EXPECT_EQ(back.last_frame, 130u);
     EXPECT_TRUE(back.exited);
     EXPECT_EQ(replay::to_text(back), text);
@@ -185,6 +192,17 @@ TEST(ReplayFile, SaysWhatIsWrongAndWhere) {
         {head + "digest 60 0000000000000001\ndigest 60 0000000000000001\n", "line 5: a digest"},
         {head + "70 1 +left\nend 60\n", "line 5: the last frame"},
         {head + "end 60\n1 1 +left\n", "line 5: a line after the end"},
+        {head + "file-scores 60 1 2\n", "line 4: a table found in the file"},
+        {head + "file-scores 60" + std::string(21 * 2, ' ').replace(1, 1, "x") + "\n",
+         "line 4: a table found in the file"},
+        {head + "file-scores 60" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 21; ++i)
+                     s += " 7";
+                 return s + "\nfile-scores 60" + s + "\n";
+             }(),
+         "line 5: a table found in the file"},
     };
     for (const auto& c : cases) {
         replay::recording r;
@@ -207,7 +225,7 @@ class Replay : public harness::game_test {
   protected:
     // A game played by the autopilot from the first frame after start-up.
     static replay::recording record(std::uint64_t pilot_seed, std::uint32_t frames) {
-        shell::autopilot pilot(pilot_seed);
+        dev::autopilot pilot(pilot_seed);
         replay::recorder rec(game_seed);
         for (std::uint32_t f = 1; f <= frames; ++f) {
             pilot.before_step();
@@ -262,6 +280,54 @@ TEST_F(Replay, AGamePlaysBackToTheSameDigestsAndAnyChangeShows) {
     EXPECT_GE(*other_key.diverged, turn->frame);
     EXPECT_LE(*other_key.diverged, next_digest) << other_key.why;
     EXPECT_EQ(other_key.digests_checked, (turn->frame - 1) / 60);
+}
+
+// Another copy of the game saves into the same score file during a recorded
+// game: its game over finds that table, not its own, and the recording notes
+// it, so that the replay's game over (in a folder of its own) finds it too.
+TEST_F(Replay, AScoreTableAnotherCopySavedPlaysBackAsFound) {
+    score_file::table other{};
+    other[0] = 5000;
+    other[1] = 15;
+    replay::recording rec;
+    {
+        dev::autopilot pilot(4); // loses its first game in frame 634
+        replay::recorder r(game_seed);
+        for (std::uint32_t f = 1; f <= 700; ++f) {
+            if (f == 400) { // the other copy's game over
+                std::string error;
+                ASSERT_TRUE(files::write_all(score_file::name, score_file::encode(other), error))
+                    << error;
+            }
+            pilot.before_step();
+            r.begin_frame();
+            r.end_frame(shell::step());
+        }
+        r.finish();
+        rec = r.result();
+    }
+    ASSERT_EQ(rec.tables.size(), 1u) << "the game over did not find the other copy's table";
+    EXPECT_EQ(rec.tables[0].scores, other);
+    EXPECT_EQ(game::score_table[0], 5000) << "the other copy's score was lost";
+    EXPECT_EQ(game::score_table[1], 15);
+
+    replay::recording back;
+    std::string error;
+    ASSERT_TRUE(replay::parse(replay::to_text(rec), back, error)) << error;
+    EXPECT_EQ(back.tables, rec.tables);
+    std::filesystem::remove(score_file::name);
+    restart(game_seed);
+    const replay::playback p = replay::play_back(back);
+    EXPECT_FALSE(p.diverged) << "frame " << *p.diverged << ": " << p.why;
+    EXPECT_EQ(p.digests_checked, rec.digests.size());
+
+    // Without the note, the replay's game over finds its own table and goes
+    // another way.
+    back.tables.clear();
+    std::filesystem::remove(score_file::name);
+    restart(game_seed);
+    const replay::playback without = replay::play_back(back);
+    EXPECT_TRUE(without.diverged);
 }
 
 // ---- The recorded games kept with the tests ----

@@ -1,6 +1,7 @@
+#include "platform/files.h"
 #include "shell/scores.h"
-#include "shell/state.h"
 #include "support/harness.h"
+#include "world/state.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -564,6 +567,197 @@ TEST_F(ScoreFile, SaveThroughADanglingLinkCreatesItsFile) {
     EXPECT_EQ(names_under(here()), (std::set<std::string>{"scores.dat", "kept", "kept/best.dat"}));
     game::score_table.fill(0);
     EXPECT_EQ(in_child([] { load_scores(); }).scores, odd_values());
+}
+
+// ---------------------------------------------------------------------------
+// Two copies of the game in one directory
+
+// Another copy's game over writes the file between this copy's start-up and
+// its own game over; nothing either of them entered may be lost.
+TEST_F(ScoreFile, AGameOverEntersItsScoreIntoTheFileAsItStandsNow) {
+    struct merge_case {
+        const char* what;
+        table at_start;  // the file when this copy started (none: missing)
+        table meanwhile; // the file at its game over, written by the other copy
+        bool file_now;   // false: the file is gone by then
+        std::int32_t score;
+        table merged;
+    };
+    const merge_case cases[] = {
+        {"another copy's 15 and this one's 150", zeros(), with_front({15}), true, 150,
+         with_front({150, 15})},
+        {"the same score twice", with_front({100}), with_front({100, 100}), true, 100,
+         with_front({100, 100, 100})},
+        {"the other copy's better table", falling_from_500(), with_front({900, 800}, 700), true,
+         750, with_front({900, 800, 750}, 700)},
+        {"a file removed meanwhile: this run's table stands",
+         with_front({40}),
+         {},
+         false,
+         10,
+         with_front({40, 10})},
+    };
+    for (const auto& c : cases) {
+        fs::remove(score_path());
+        put(score_path(), encoded(c.at_start));
+        const merge_case* here_case = &c;
+        const fs::path file = score_path();
+        const outcome r = in_child([here_case, file] {
+            load_scores();
+            fs::remove(file);
+            if (here_case->file_now) put(file, encoded(here_case->meanwhile));
+            record_score(here_case->score);
+        });
+        EXPECT_TRUE(r.exited_cleanly()) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.scores, c.merged) << c.what << ": the table the title shows";
+        EXPECT_EQ(contents(score_path()), encoded(c.merged)) << c.what;
+        EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"}) << c.what;
+    }
+}
+
+TEST_F(ScoreFile, AGameOverThroughALinkMergesIntoTheLinkedFileAndKeepsTheLink) {
+    fs::create_directory(here() / "kept");
+    fs::create_symlink("kept/real.dat", score_path());
+    put(here() / "kept" / "real.dat", encoded(with_front({15})));
+    const outcome r = in_child([] { record_score(150); });
+    EXPECT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.scores, with_front({150, 15}));
+    EXPECT_TRUE(fs::is_symlink(score_path()));
+    EXPECT_EQ(contents(here() / "kept" / "real.dat"), encoded(with_front({150, 15})));
+    EXPECT_EQ(names_under(here()), (std::set<std::string>{"kept", "kept/real.dat", "scores.dat"}));
+}
+
+// Something that was a file at start-up but cannot be read at the game over:
+// the score stays in memory, nothing on disk changes, and one line says so.
+TEST_F(ScoreFile, AGameOverThatCannotReadTheFileAgainWritesNothing) {
+    const outcome r = in_child([] {
+        load_scores(); // no file yet
+        fs::create_directory("scores.dat");
+        record_score(150);
+    });
+    EXPECT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.scores, with_front({150}));
+    EXPECT_EQ(r.err_lines(), 1u) << r.err;
+    EXPECT_NE(r.err.find("high scores"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_directory(score_path()));
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+// The first game over in a directory holds a file it had to create; when the
+// save then fails, no empty file stays behind.
+TEST_F(ScoreFile, AFailedFirstSaveLeavesNoFileBehind) {
+    const outcome r = in_child([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{10, 10};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(3);
+        record_score(150);
+    });
+    expect_a_failed_save(r, with_front({150}), "file size limit");
+    EXPECT_TRUE(names_under(here()).empty());
+}
+
+// While one copy saves, another copy's game over waits for it, even though the
+// save replaces the file (a new file, not the one the waiter opened), and then
+// enters its score into what the first one saved.
+TEST_F(ScoreFile, TwoSavesNeverInterleave) {
+    constexpr int no_lock_table = 6, never_waited = 5, waiter_failed = 4;
+    put(score_path(), encoded(zeros()));
+    const outcome r = in_child([] {
+        const int fd = ::open("scores.dat", O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
+        const pid_t waiter = ::fork();
+        if (waiter == 0) {
+            ::close(fd); // the hold stays with the other copy
+            load_scores();
+            record_score(150);
+            ::_exit(0);
+        }
+        // Wait, for as long as the watchdog allows, until the kernel lists the
+        // other copy as blocked on the file.
+        const std::string blocked = std::to_string(waiter);
+        bool waits = false;
+        for (int tries = 0; tries < 15000 && !waits; ++tries) {
+            std::ifstream locks("/proc/locks");
+            if (!locks) ::_exit(no_lock_table);
+            for (std::string line; std::getline(locks, line);)
+                if (line.find("-> FLOCK") != std::string::npos &&
+                    line.find(" " + blocked + " ") != std::string::npos)
+                    waits = true;
+            if (!waits) ::usleep(1000);
+        }
+        if (!waits) {
+            ::kill(waiter, SIGKILL);
+            ::_exit(never_waited);
+        }
+        // This copy's own save, a replacement by rename, then the hold ends.
+        std::string error;
+        const auto mine = score_file::encode(with_front({15}));
+        if (!files::write_all("scores.dat", mine, error)) ::_exit(3);
+        ::close(fd);
+        int status = 0;
+        ::waitpid(waiter, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ::_exit(waiter_failed);
+        game::score_table.fill(0);
+        load_scores();
+    });
+    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == no_lock_table)
+        GTEST_SKIP() << "no /proc/locks to see the other copy wait";
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
+    EXPECT_NE(WEXITSTATUS(r.status), never_waited) << "the second save did not wait";
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    EXPECT_EQ(r.scores, with_front({150, 15}));
+    EXPECT_EQ(contents(score_path()), encoded(with_front({150, 15})));
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+// A save killed between creating its temporary file and renaming it leaves
+// ".scores.dat.<pid>-<n>.tmp" behind; start-up clears those of processes that
+// are gone and leaves a living process's alone, as well as every other name.
+TEST_F(ScoreFile, StartUpRemovesTheTemporariesOfSavesWhoseProcessIsGone) {
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string d = std::to_string(dead);
+    const std::string alive = std::to_string(::getpid()); // this test, the child's parent
+    fs::create_directory(here() / "kept");
+    fs::create_symlink("kept/real.dat", here() / "linked.dat");
+    const std::vector<std::string> gone = {".scores.dat." + d + "-0.tmp",
+                                           ".scores.dat." + d + "-17.tmp"};
+    const std::vector<std::string> stay = {
+        ".scores.dat." + alive + "-0.tmp", ".scores.dat." + d + ".tmp",
+        ".scores.dat." + d + "-0.tmp.bak", ".scores.dat." + d + "-x.tmp",
+        ".other.dat." + d + "-0.tmp",      "scores.dat." + d + "-0.tmp",
+        ".scores.dat.-" + d + "-0.tmp",    ".linked.dat." + d + "-0.tmp",
+    };
+    for (const auto& n : gone)
+        put(here() / n, {1, 2, 3});
+    for (const auto& n : stay)
+        put(here() / n, {1, 2, 3});
+    fs::create_directory(here() / (".scores.dat." + d + "-1.tmp")); // not a file of ours
+    put(score_path(), encoded(with_front({15})));
+    // Beside the file a link leads to, where that link's saves put them.
+    put(here() / "kept" / (".real.dat." + d + "-0.tmp"), {1});
+    put(here() / "kept" / (".real.dat." + alive + "-2.tmp"), {1});
+
+    const outcome r = in_child([] { load_scores(); });
+    EXPECT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.scores, with_front({15}));
+    for (const auto& n : gone)
+        EXPECT_FALSE(fs::exists(here() / n)) << n;
+    for (const auto& n : stay)
+        EXPECT_TRUE(fs::exists(here() / n)) << n;
+    EXPECT_TRUE(fs::is_directory(here() / (".scores.dat." + d + "-1.tmp")));
+
+    // The same start-up where scores.dat is reached through a link.
+    fs::remove(score_path());
+    fs::create_symlink("linked.dat", score_path());
+    EXPECT_TRUE(in_child([] { load_scores(); }).exited_cleanly());
+    EXPECT_FALSE(fs::exists(here() / "kept" / (".real.dat." + d + "-0.tmp")));
+    EXPECT_TRUE(fs::exists(here() / "kept" / (".real.dat." + alive + "-2.tmp")));
+    EXPECT_TRUE(fs::exists(here() / (".linked.dat." + d + "-0.tmp")));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,12 @@
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
-#include "shell/state.h"
-#include "ships/player.h"
 #include "support/harness.h"
+#include "world/bullet.h"
+#include "world/chunk.h"
+#include "world/glyph.h"
+#include "world/particle.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <gtest/gtest.h>
 #include <utility>

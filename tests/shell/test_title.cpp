@@ -1,9 +1,9 @@
-#include "objects/chunk.h"
 #include "platform/display.h"
 #include "platform/draw.h"
-#include "shell/state.h"
 #include "shell/title.h"
 #include "support/harness.h"
+#include "world/chunk.h"
+#include "world/state.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,7 @@
 // The play field as the player sees it: the view and the drawing origin, the
 // grid marks, the radar and the score, checked on the pixels of real frames.
-#include "support/play.h"
+#include "support/arena.h"
+#include "support/known_colours.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -8,16 +9,15 @@
 
 namespace {
 
+using arena::black;
+using arena::near;
+using arena::over_black;
 using harness::pixel;
 using harness::rgb;
-using play::black;
-using play::hsv;
-using play::near;
-using play::over_black;
 
 // The score's blue, which the grid marks of a play frame inherit.
 rgb hud_blue() {
-    return hsv(220, 255);
+    return known::hsv_220_255;
 }
 
 struct box {
@@ -83,7 +83,7 @@ class View : public harness::game_test {};
 // drawing layer only in the radar step: the first frame of a game is drawn
 // through the origin (0, 0), the second through the view the first one set.
 TEST_F(View, TheFirstPlayFrameShowsTheArenaCornerAndTheSecondFollowsTheShip) {
-    ASSERT_NO_FATAL_FAILURE(play::start_game());
+    ASSERT_NO_FATAL_FAILURE(arena::start_game());
     // Only the player's ship in the picture: the title's last piece of debris
     // and the other ships and glyphs go far away.
     chunk_list.clear();
@@ -125,7 +125,7 @@ TEST_F(View, TheFirstPlayFrameShowsTheArenaCornerAndTheSecondFollowsTheShip) {
     // covers it from column 4 on).
     // The ship, now at (640, 645), shows 5 pixels below the screen's centre,
     // by its last move: its bar (16 above its centre) on rows 289 to 291.
-    const rgb bar = over_black(hsv(340, 250), 0.9f);
+    const rgb bar = over_black(known::hsv_340_250, 0.9f);
     EXPECT_TRUE(near(pixel(400, 289), bar));
     EXPECT_TRUE(near(pixel(400, 291), bar));
     EXPECT_EQ(pixel(400, 288), black);
@@ -136,13 +136,13 @@ TEST_F(View, TheFirstPlayFrameShowsTheArenaCornerAndTheSecondFollowsTheShip) {
     EXPECT_GT(lit_count(second), 4);
 }
 
-class Field : public play::arena_test {};
+class Field : public arena::arena_test {};
 
 // Nothing sets a colour or alpha before the grid marks: they show in whatever
 // the end of the previous frame left.
 TEST_F(Field, GridMarksTakeTheColourAndAlphaThePreviousFrameLeft) {
-    const auto s = play::place_human(1000, 1000, 90, 0); // view (600, 700)
-    play::park_enemy();
+    const auto s = arena::place_human(1000, 1000, 90, 0); // view (600, 700)
+    arena::parked(arena::far_corner, arena::far_corner);
     const struct {
         rgb colour;
         float alpha;
@@ -169,12 +169,12 @@ TEST_F(Field, GridMarksTakeTheColourAndAlphaThePreviousFrameLeft) {
 // screen: every ship an arrow pointing along its heading, the player's white,
 // an enemy's in its own hue at value 200, and every glyph a green pixel.
 TEST_F(Field, TheRadarMapsTheArenaAndColoursItsArrows) {
-    play::place_human(600, 1800, 0, 0); // radar point (36, 100)
-    const auto corner = play::place_enemy(0, 0);
+    arena::place_human(600, 1800, 0, 0); // radar point (36, 100)
+    const auto corner = arena::ship(0, 0, 0, 0);
     corner->hue = 200;
-    const auto far_corner = play::place_enemy(2400, 2400);
+    const auto far_corner = arena::ship(2400, 2400, 0, 0);
     far_corner->hue = 200;
-    const auto down = play::place_enemy(1200, 600, 90); // radar point (68, 36)
+    const auto down = arena::ship(1200, 600, 90, 0); // radar point (68, 36)
     down->hue = 230;
     glyph::create(1200, 1200);
     frame();
@@ -183,7 +183,8 @@ TEST_F(Field, TheRadarMapsTheArenaAndColoursItsArrows) {
     const struct {
         rgb colour;
         int x, y;
-    } flat[] = {{{255, 255, 255}, 36, 100}, {hsv(200, 200), 4, 4}, {hsv(200, 200), 132, 132}};
+    } flat[] = {
+        {{255, 255, 255}, 36, 100}, {known::hsv_200_200, 4, 4}, {known::hsv_200_200, 132, 132}};
     std::vector<std::vector<rgb>> seen;
     std::vector<box> around;
     for (const auto& a : flat) {
@@ -226,8 +227,9 @@ TEST_F(Field, TheRadarMapsTheArenaAndColoursItsArrows) {
     }
     // Heading 90: the arrow points down the screen, 9 pixels tall.
     const box down_seen = spanned(turned_seen, turned, background);
-    expect_same_box(down_seen, spanned(alone(game::arrow, 68, 36, hsv(230, 200), 1, turned, 90),
-                                       turned, black));
+    expect_same_box(
+        down_seen,
+        spanned(alone(game::arrow, 68, 36, known::hsv_230_200, 1, turned, 90), turned, black));
     EXPECT_EQ(down_seen.bottom - down_seen.top, 8);
 }
 
@@ -249,8 +251,8 @@ TEST_F(Field, TheScoreIsOpaqueOnlyWhenTheRadarPlottedSomething) {
     const int full = hud_blue().b, half = over_black(hud_blue(), 0.5f).b;
 
     // Ships and glyphs: a view whose grid marks stay clear of the text.
-    play::place_human(1000, 1170, 0, 0);
-    play::park_enemy();
+    arena::place_human(1000, 1170, 0, 0);
+    arena::parked(arena::far_corner, arena::far_corner);
     glyph::create(50, 50);
     frame();
     EXPECT_EQ(draw::alpha(), 1.0f);
@@ -258,7 +260,7 @@ TEST_F(Field, TheScoreIsOpaqueOnlyWhenTheRadarPlottedSomething) {
     EXPECT_NEAR(brightest(32), full, 1);
 
     // A glyph alone.
-    play::empty_arena();
+    arena::empty_arena();
     game::viewx = game::viewy = 0;
     draw::set_origin(0, 0);
     glyph::create(50, 50);
@@ -268,8 +270,8 @@ TEST_F(Field, TheScoreIsOpaqueOnlyWhenTheRadarPlottedSomething) {
 
     // The frame in which Escape abandons the game: every list is emptied at
     // its start, and its radar has nothing to show.
-    play::place_human(1000, 1170, 0, 0);
-    play::park_enemy();
+    arena::place_human(1000, 1170, 0, 0);
+    arena::parked(arena::far_corner, arena::far_corner);
     frame();
     inject::press(key::escape);
     frame();

@@ -1,12 +1,12 @@
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/draw.h"
 #include "platform/system.h"
-#include "shell/state.h"
-#include "ships/player.h"
-#include "support/fight.h"
+#include "support/arena.h"
+#include "world/bullet.h"
+#include "world/chunk.h"
+#include "world/glyph.h"
+#include "world/particle.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <cmath>
 #include <functional>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace fight;
+using namespace arena;
 
 class Fight : public arena_test {};
 

@@ -2,7 +2,7 @@
 // piling up in the arena cost little. It must collect exactly the glyphs a
 // look at every glyph would: those less than 24 whole pixels away.
 #include "common/geometry.h"
-#include "support/fight.h"
+#include "support/arena.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using fight::arena_test;
+using arena::arena_test;
 
 class GlyphPickup : public arena_test {};
 
@@ -27,17 +27,17 @@ TEST_F(GlyphPickup, CollectsExactlyTheGlyphsInReachWhereverTheShipIs) {
     std::mt19937 strew(11);
     std::uniform_int_distribution<int> near(-40, 40);
     for (const auto& at : places) {
-        fight::empty_arena();
-        auto ship = fight::parked(at.x, at.y);
+        arena::empty_arena();
+        auto ship = arena::parked(at.x, at.y);
         std::vector<std::shared_ptr<glyph>> glyphs;
         for (int i = 0; i < 300; ++i)
-            glyphs.push_back(fight::glyph_at(static_cast<int>(at.x) + near(strew),
+            glyphs.push_back(arena::glyph_at(static_cast<int>(at.x) + near(strew),
                                              static_cast<int>(at.y) + near(strew)));
         // And a row and a column through the ship, reaching just past 24 on
         // each side, where a look in too few cells would miss one.
         for (int d = -25; d <= 25; ++d) {
-            glyphs.push_back(fight::glyph_at(static_cast<int>(at.x) + d, static_cast<int>(at.y)));
-            glyphs.push_back(fight::glyph_at(static_cast<int>(at.x), static_cast<int>(at.y) + d));
+            glyphs.push_back(arena::glyph_at(static_cast<int>(at.x) + d, static_cast<int>(at.y)));
+            glyphs.push_back(arena::glyph_at(static_cast<int>(at.x), static_cast<int>(at.y) + d));
         }
         std::set<const glyph*> in_reach;
         for (const auto& g : glyphs)
@@ -61,14 +61,14 @@ TEST_F(GlyphPickup, CollectsExactlyTheGlyphsInReachWhereverTheShipIs) {
 // Glyphs stay where they are made, but one moved by hand is found at its new
 // place from its next update on, and no longer at its old one.
 TEST_F(GlyphPickup, AGlyphMovedByHandIsFoundWhereItWasMovedAfterItsUpdate) {
-    auto g = fight::glyph_at(100, 100);
+    auto g = arena::glyph_at(100, 100);
     g->x = 1500;
     g->y = 1700;
     g->update();
-    auto old_place = fight::parked(100, 100);
+    auto old_place = arena::parked(100, 100);
     old_place->glyph_collision();
     EXPECT_TRUE(glyph_list.contains(g.get()));
-    auto new_place = fight::parked(1510, 1690);
+    auto new_place = arena::parked(1510, 1690);
     new_place->glyph_collision();
     EXPECT_FALSE(glyph_list.contains(g.get()));
 }

@@ -1,7 +1,7 @@
-#include "objects/glyph.h"
 #include "platform/system.h"
-#include "ships/player.h"
-#include "support/fight.h"
+#include "support/arena.h"
+#include "world/glyph.h"
+#include "world/player.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace fight;
+using namespace arena;
 
 class Pilots : public arena_test {};
 

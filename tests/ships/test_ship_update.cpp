@@ -1,6 +1,7 @@
 // Ships: creation, the order of the steps of an update and what it draws, the
 // heading's wrap and the player's keys, checked on real headless frames.
-#include "support/play.h"
+#include "support/arena.h"
+#include "support/known_colours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,16 +12,16 @@
 
 namespace {
 
+using arena::black;
+using arena::near;
+using arena::over_black;
 using harness::pixel;
 using harness::rgb;
-using play::black;
-using play::hsv;
-using play::near;
-using play::over_black;
 
-// The colour of a ship's hull outline and bar, at the hull's alpha 0.9.
-rgb ship_colour(float hue) {
-    return over_black(hsv(hue, 250), 0.9f);
+// The colour of a ship's hull outline and bar, at the hull's alpha 0.9, for
+// its setHSV(hue, 0.8, 250).
+rgb ship_colour(rgb hue_colour) {
+    return over_black(hue_colour, 0.9f);
 }
 
 class ShipCreation : public harness::game_test {};
@@ -85,7 +86,7 @@ TEST_F(ShipCreation, HuesAreEveryWholeNumberFrom181To240AndNothingElse) {
     std::set<float> seen;
     for (int i = 0; i < 3000; ++i) {
         player::create(100, 100, 0, 6, i % 2);
-        seen.insert(play::last_ship()->hue);
+        seen.insert(arena::last_of(player_list)->hue);
         player_list.clear();
     }
     std::set<float> all;
@@ -94,22 +95,22 @@ TEST_F(ShipCreation, HuesAreEveryWholeNumberFrom181To240AndNothingElse) {
     EXPECT_EQ(seen, all);
 }
 
-class ShipUpdate : public play::arena_test {};
+class ShipUpdate : public arena::arena_test {};
 
 // Everything a ship draws belongs to where it stood when its update began; the
 // move comes later in the update, and the trail segment spans it.
 TEST_F(ShipUpdate, HullAndBarStayAtTheOldPositionAndTheTrailSpansTheMove) {
-    const auto s = play::place_human(1000, 1000, 0, 5); // screen (400, 300)
-    const float first_hue = s->hue;
-    play::park_enemy();
+    const auto s = arena::place_human(1000, 1000, 0, 5); // screen (400, 300)
+    s->hue = 181;                                        // a creation hue whose colour is known
+    arena::parked(arena::far_corner, arena::far_corner);
     frame();
     EXPECT_EQ(s->x, 1005.0f);
     EXPECT_EQ(s->y, 1000.0f);
     // The bar, 32 x 3 with its top 16 above the centre, as the ship stood.
     for (int x : {384, 400, 415})
-        EXPECT_TRUE(near(pixel(x, 285), ship_colour(first_hue))) << x;
+        EXPECT_TRUE(near(pixel(x, 285), ship_colour(known::hsv_181_250))) << x;
     for (int y : {284, 286})
-        EXPECT_TRUE(near(pixel(400, y), ship_colour(first_hue))) << y;
+        EXPECT_TRUE(near(pixel(400, y), ship_colour(known::hsv_181_250))) << y;
     EXPECT_EQ(pixel(383, 285), black);
     EXPECT_EQ(pixel(417, 285), black);
     EXPECT_EQ(pixel(400, 283), black);
@@ -141,13 +142,15 @@ TEST_F(ShipUpdate, HullAndBarStayAtTheOldPositionAndTheTrailSpansTheMove) {
 }
 
 TEST_F(ShipUpdate, ThePlayerIsDrawnInItsCreationHueOnlyInItsFirstUpdate) {
-    const auto s = play::place_human(1000, 1000, 90, 0);
+    const auto s = arena::place_human(1000, 1000, 90, 0);
     const float first_hue = s->hue;
     ASSERT_GE(first_hue, 181.0f);
     ASSERT_LE(first_hue, 240.0f);
-    play::park_enemy();
-    const rgb first = ship_colour(first_hue);
-    const rgb later = ship_colour(340);
+    // One of those creation hues, whose colour is known.
+    s->hue = 181;
+    arena::parked(arena::far_corner, arena::far_corner);
+    const rgb first = ship_colour(known::hsv_181_250);
+    const rgb later = ship_colour(known::hsv_340_250);
     for (int f = 1; f <= 3; ++f) {
         frame();
         SCOPED_TRACE(f);
@@ -157,13 +160,13 @@ TEST_F(ShipUpdate, ThePlayerIsDrawnInItsCreationHueOnlyInItsFirstUpdate) {
 }
 
 TEST_F(ShipUpdate, ShipsAreUpdatedAndDrawnInListOrderTheLaterOnTop) {
-    const auto human = play::place_human(1000, 1000, 0, 0);
+    const auto human = arena::place_human(1000, 1000, 0, 0);
     human->hue = 340;
-    const auto enemy = play::place_enemy(1000, 1000);
+    const auto enemy = arena::ship(1000, 1000, 0, 0);
     enemy->hue = 200;
     frame();
     // The enemy's bar at alpha 0.9 over the player's.
-    const rgb under = ship_colour(340), top = hsv(200, 250);
+    const rgb under = ship_colour(known::hsv_340_250), top = known::hsv_200_250;
     const int a = static_cast<int>(std::floor(0.9f * 255.0f));
     const rgb both{(top.r * a + under.r * (255 - a)) / 255, (top.g * a + under.g * (255 - a)) / 255,
                    (top.b * a + under.b * (255 - a)) / 255};
@@ -179,9 +182,9 @@ TEST_F(ShipUpdate, TheHeadingWrapsIntoZeroTo360) {
     } cases[] = {{-3, 357}, {363, 3}, {360, 360}, {0, 0}, {720.5f, 0.5f}, {-723, 357}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        play::empty_arena();
-        const auto s = play::place_human(1200, 1200, c.before, 0);
-        play::park_enemy();
+        arena::empty_arena();
+        const auto s = arena::place_human(1200, 1200, c.before, 0);
+        arena::parked(arena::far_corner, arena::far_corner);
         frame();
         EXPECT_EQ(s->direction, c.after);
         EXPECT_EQ(s->x, 1200.0f);
@@ -190,8 +193,8 @@ TEST_F(ShipUpdate, TheHeadingWrapsIntoZeroTo360) {
 }
 
 TEST_F(ShipUpdate, TheHeadingWrapsBeforeTheWalls) {
-    const auto s = play::place_human(2, 1000, 200, 5); // 4.7 to the left: into the wall
-    play::park_enemy();
+    const auto s = arena::place_human(2, 1000, 200, 5); // 4.7 to the left: into the wall
+    arena::parked(arena::far_corner, arena::far_corner);
     frame();
     EXPECT_EQ(s->x, 0.0f);
     EXPECT_EQ(s->direction, -20.0f); // 180 - 200, left for the next update
@@ -214,9 +217,9 @@ TEST_F(ShipUpdate, TheNosePointsAlongTheHeading) {
     } cases[] = {{0, 1, 0}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
-        play::empty_arena();
-        play::place_human(1000, 1000, c.direction, 0); // screen (400, 300)
-        play::park_enemy();
+        arena::empty_arena();
+        arena::place_human(1000, 1000, c.direction, 0); // screen (400, 300)
+        arena::parked(arena::far_corner, arena::far_corner);
         frame();
         // Lit pixels on the line across the heading, `along` pixels ahead.
         auto width = [&c](int along) {
@@ -266,9 +269,9 @@ TEST_F(ShipUpdate, ArrowKeysTurnAndThrottleWithin0To6) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.updates << " updates of " << c.held.size()
                                           << " keys, first " << static_cast<int>(c.held[0]));
-        play::empty_arena();
-        const auto s = play::place_human(1200, 1200, 90, c.speed_before);
-        play::park_enemy();
+        arena::empty_arena();
+        const auto s = arena::place_human(1200, 1200, 90, c.speed_before);
+        arena::parked(arena::far_corner, arena::far_corner);
         for (key k : c.held)
             inject::press(k);
         frames(c.updates);
@@ -284,8 +287,8 @@ TEST_F(ShipUpdate, ArrowKeysTurnAndThrottleWithin0To6) {
 }
 
 TEST_F(ShipUpdate, UpAndDownTogetherLeaveTheSpeedWhereItWas) {
-    const auto s = play::place_human(1200, 1200, 90, 3);
-    play::park_enemy();
+    const auto s = arena::place_human(1200, 1200, 90, 3);
+    arena::parked(arena::far_corner, arena::far_corner);
     inject::press(key::up);
     inject::press(key::down);
     frames(30);
@@ -294,8 +297,8 @@ TEST_F(ShipUpdate, UpAndDownTogetherLeaveTheSpeedWhereItWas) {
 }
 
 TEST_F(ShipUpdate, TheShipMovesAlongItsNoseAtItsSpeed) {
-    const auto s = play::place_human(1200, 1200, 90, 5);
-    play::park_enemy();
+    const auto s = arena::place_human(1200, 1200, 90, 5);
+    arena::parked(arena::far_corner, arena::far_corner);
     frames(4);
     EXPECT_EQ(s->x, 1200.0f); // straight down, no drift
     EXPECT_EQ(s->y, 1220.0f);

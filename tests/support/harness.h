@@ -2,6 +2,7 @@
 // Runs the real platform layer headless: SDL's dummy video and audio drivers,
 // the software renderer on an off-screen 800 x 600 surface, no pacing, and a
 // fixed clock for the random numbers.
+#include "dev/headless.h"
 #include "platform/display.h"
 #include "platform/inject.h"
 #include "shell/shell.h"
@@ -87,12 +88,8 @@ class game_test : public ::testing::Test {
     scratch_directory scratch;
 
     void start(std::uint64_t clock = 1700000000123ULL, bool music = false) {
-        shell::startup_options opt;
-        opt.headless = true;
-        opt.music = music;
-        opt.clock = clock;
         std::string error;
-        ASSERT_TRUE(shell::startup(opt, error)) << error;
+        ASSERT_TRUE(dev::start_headless(clock, music, error)) << error;
     }
     void restart(std::uint64_t clock, bool music = false) {
         shell::shutdown();

@@ -1,15 +1,15 @@
-#include "shell/autopilot.h"
+#include "dev/autopilot.h"
 
 #include "common/geometry.h"
 #include "platform/inject.h"
-#include "shell/state.h"
-#include "ships/player.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-namespace shell {
+namespace dev {
 namespace {
 
 autopilot* at_the_keys = nullptr; // the one the game-over screen asks
@@ -68,9 +68,9 @@ void autopilot::let_go() {
 void autopilot::before_step() {
     if (game::mode != last_mode_) {
         last_mode_ = game::mode;
-        game::mode == 0 ? enter_title() : enter_play();
+        game::mode == game::mode_title ? enter_title() : enter_play();
     }
-    game::mode == 0 ? title_step() : play_step();
+    game::mode == game::mode_title ? title_step() : play_step();
 }
 
 void autopilot::enter_title() {
@@ -203,4 +203,4 @@ void autopilot::on_game_over() {
     if (at_the_keys) at_the_keys->game_over_press();
 }
 
-} // namespace shell
+} // namespace dev

@@ -1,6 +1,6 @@
 #pragma once
 // One segment of a ship's exhaust trail, fading out over 60 frames.
-#include "objects/object_list.h"
+#include "world/object_list.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A ship: the player's own (controllable = 1) and every enemy share this record
 // and the one update that runs for both, branching on `controllable`.
-#include "objects/object_list.h"
+#include "world/object_list.h"
 
 #include <cstdint>
 #include <memory>

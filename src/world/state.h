@@ -10,7 +10,14 @@
 
 namespace game {
 
-extern std::int32_t mode; // 0 title screen, 1 play
+// The two screens `mode` switches between.
+inline constexpr std::int32_t mode_title = 0;
+inline constexpr std::int32_t mode_play = 1;
+
+// The arena is the square from 0 to arena_size on both axes.
+inline constexpr int arena_size = 2400;
+
+extern std::int32_t mode; // mode_title or mode_play
 extern float viewx;       // arena point shown at the screen's top-left corner
 extern float viewy;
 extern std::int32_t points; // score of the game in progress

@@ -1,4 +1,4 @@
-#include "shell/state.h"
+#include "world/state.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A bullet: a short white streak that flies straight for 61 updates and hurts
 // every ship but the one that fired it.
-#include "objects/object_list.h"
+#include "world/object_list.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,14 @@
-#include "objects/bullet.h"
-#include "objects/chunk.h"
-#include "objects/glyph.h"
-#include "objects/particle.h"
 #include "platform/draw.h"
 #include "platform/inject.h"
 #include "platform/keys.h"
-#include "shell/state.h"
-#include "ships/game_over.h"
-#include "ships/player.h"
+#include "shell/game_over.h"
 #include "support/harness.h"
+#include "world/bullet.h"
+#include "world/chunk.h"
+#include "world/glyph.h"
+#include "world/particle.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <SDL.h>
 #include <atomic>

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace shell {
+namespace dev {
 
 class autopilot {
   public:
@@ -68,4 +68,4 @@ class autopilot {
     key fire_ = key::space;
 };
 
-} // namespace shell
+} // namespace dev

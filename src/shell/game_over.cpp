@@ -1,4 +1,4 @@
-#include "ships/game_over.h"
+#include "shell/game_over.h"
 
 #include "common/hsv.h"
 #include "platform/display.h"
@@ -6,9 +6,9 @@
 #include "platform/keys.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
-#include "shell/state.h"
 #include "shell/title.h"
-#include "ships/player.h"
+#include "world/player.h"
+#include "world/state.h"
 
 #include <cstdio>
 
@@ -25,22 +25,14 @@ const char* kill_rank(std::int32_t kills) {
 
 void game_over(player& ship) {
     // The score is safe on disk before anything is shown.
-    add_score(game::points);
-    save_scores();
+    record_score(game::points);
     keys::flush();
 
     // Over the frame as it stood at the fatal hit, in screen coordinates.
-    setHSV(220, 0.8f, 255);
-    draw::set_alpha(0.2f);
     draw::set_origin(0, 0);
-    draw::rect(0, 0, 800, 600);
-    draw::set_color(255, 255, 255);
-    draw::line(0, 0, 800, 0);
-    draw::line(0, 0, 0, 600);
-    draw::line(799, 0, 799, 600);
-    draw::line(0, 599, 800, 599);
+    shell::draw_veil_and_frame();
 
-    setHSV(120, 0.8f, 250);
+    setHSV(green_hue, 0.8f, 250);
     draw::set_alpha(0.8f);
     draw::set_font(game::title_font);
     const char* rank = kill_rank(game::kills);
@@ -53,7 +45,7 @@ void game_over(player& ship) {
 
     // A fire key still held from the fight does not count: only a new press.
     keys::wait_for_key();
-    game::mode = 0;
+    game::mode = game::mode_title;
     shell::game_reset();
     player_list.remove(&ship); // already emptied by the reset
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A piece of debris: a translucent square that flies straight for a while.
-#include "objects/object_list.h"
+#include "world/object_list.h"
 
 struct chunk {
     float x = 0;

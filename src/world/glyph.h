@@ -1,6 +1,6 @@
 #pragma once
 // A collectible glyph: a small green pentagon spinning on the spot.
-#include "objects/object_list.h"
+#include "world/object_list.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,32 @@
+#pragma once
+// The last games are always kept: every run of the game is recorded as it is
+// played, in the format --record writes, into a folder of the game's state
+// (~/.local/state/voltrane by default), so that a player who saw something
+// strange has the file to send and `voltrane --replay FILE` to watch it again.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace keepsake {
+
+// The newest recordings kept, this run's among them, and the most bytes the
+// older ones may take together: a recording grows by some 8 kB a minute of play.
+inline constexpr int games_kept = 5;
+inline constexpr std::uintmax_t older_bytes_kept = 512 * 1024;
+
+// The file name of a recording started at the given local time, the `n`th of
+// that second (from 1): "game_2026-12-16_14-05-09_01.vrec". Names sort in the
+// order the games were played.
+std::string file_name(int year, int month, int day, int hour, int minute, int second, int n);
+
+// Removes the oldest kept recordings of `folder` (only files named as above)
+// until at most `keep` - 1 are left and those take at most `bytes` together,
+// making room for one more.
+void make_room(const std::string& folder, int keep = games_kept,
+               std::uintmax_t bytes = older_bytes_kept);
+
+// Makes the folder if needed, makes room and opens a new recording file in
+// it. Null when that cannot be done; `error` then says why.
+std::FILE* open_new(const std::string& folder, std::string& path, std::string& error);
+
+} // namespace keepsake

@@ -1,0 +1,165 @@
+// The last games kept as recordings: the folder's oldest make room for the
+// newest, and a kept game plays back to its end with its digests.
+#include "dev/autopilot.h"
+#include "shell/keepsake.h"
+#include "shell/replay.h"
+#include "support/harness.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string kept_name(int minute) {
+    return keepsake::file_name(2026, 12, 16, 14, minute, 0, 1);
+}
+
+void make_file(const fs::path& p, std::size_t bytes) {
+    std::ofstream(p) << std::string(bytes, 'x');
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(KeptGames, NamesSortInTheOrderPlayed) {
+    const std::vector<std::string> names = {
+        keepsake::file_name(2026, 1, 2, 3, 4, 5, 1), keepsake::file_name(2026, 1, 2, 3, 4, 5, 2),
+        keepsake::file_name(2026, 1, 2, 3, 4, 6, 1), keepsake::file_name(2026, 11, 2, 3, 4, 6, 1),
+        keepsake::file_name(2027, 1, 1, 0, 0, 0, 1)};
+    EXPECT_EQ(names[0], "game_2026-01-02_03-04-05_01.vrec");
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+}
+
+struct room_case {
+    const char* what;
+    std::vector<std::size_t> sizes; // of the kept games, oldest first
+    std::vector<int> left;          // which of them are left, by index
+};
+
+TEST(KeptGames, TheOldestMakeRoomForTheNext) {
+    const std::size_t kB = 1024;
+    const room_case cases[] = {
+        {"fewer than five: all stay", {1 * kB, 2 * kB, 3 * kB}, {0, 1, 2}},
+        {"four stay beside the new one", {1 * kB, 1 * kB, 1 * kB, 1 * kB}, {0, 1, 2, 3}},
+        {"seven: the three oldest go",
+         {1 * kB, 1 * kB, 1 * kB, 1 * kB, 1 * kB, 1 * kB, 1 * kB},
+         {3, 4, 5, 6}},
+        {"too many bytes: the oldest go first",
+         {300 * kB, 100 * kB, 300 * kB, 100 * kB},
+         {1, 2, 3}},
+        {"one game over the limit alone goes too", {600 * kB}, {}},
+    };
+    for (const auto& c : cases) {
+        harness::scratch_directory dir;
+        std::vector<std::string> made;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            made.push_back(kept_name(static_cast<int>(i)));
+            make_file(dir.path() / made.back(), c.sizes[i]);
+        }
+        // Files the game did not name are never touched.
+        make_file(dir.path() / "notes.txt", 10);
+        make_file(dir.path() / "game_mine.vrec", 10);
+        fs::create_directory(dir.path() / kept_name(59)); // named as ours, but a folder
+        keepsake::make_room(dir.path().string(), 5, 512 * kB);
+        std::vector<std::string> want = {"game_mine.vrec", "notes.txt", kept_name(59)};
+        for (int i : c.left)
+            want.push_back(made[static_cast<std::size_t>(i)]);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(names_in(dir.path()), want) << c.what;
+    }
+}
+
+TEST(KeptGames, ANewFileEachRunInAFolderMadeForIt) {
+    harness::scratch_directory dir;
+    const std::string folder = (dir.path() / "state/voltrane").string();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 7; ++i) {
+        std::string path, error;
+        std::FILE* f = keepsake::open_new(folder, path, error);
+        ASSERT_NE(f, nullptr) << error;
+        std::fputs("voltrane-replay 1\n", f);
+        std::fclose(f);
+        paths.push_back(fs::path(path).filename());
+    }
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+    EXPECT_EQ(std::adjacent_find(paths.begin(), paths.end()), paths.end());
+    const std::vector<std::string> left(paths.end() - keepsake::games_kept, paths.end());
+    EXPECT_EQ(names_in(folder), left);
+
+    // A file where the folder should be.
+    make_file(dir.path() / "blocked", 1);
+    std::string path, error;
+    EXPECT_EQ(keepsake::open_new((dir.path() / "blocked/voltrane").string(), path, error), nullptr);
+    EXPECT_NE(error.find("blocked"), std::string::npos) << error;
+}
+
+class KeptGame : public harness::game_test {};
+
+TEST_F(KeptGame, PlaysBackToItsEndWithItsDigests) {
+    const std::uint64_t seed = 1700000000123ULL;
+    std::string path, error;
+    std::FILE* out = keepsake::open_new((scratch.path() / "kept").string(), path, error);
+    ASSERT_NE(out, nullptr) << error;
+    {
+        // Pilot 4 loses a game within these frames: a game over and its wait.
+        dev::autopilot pilot(4);
+        replay::recorder rec(seed, out);
+        rec.on_write_failure(path);
+        for (int f = 1; f <= 900; ++f) {
+            pilot.before_step();
+            rec.begin_frame();
+            rec.end_frame(shell::step());
+        }
+        rec.finish();
+    }
+    ASSERT_EQ(std::fclose(out), 0);
+    ASSERT_TRUE(fs::exists("scores.dat")) << "no game over was played";
+    fs::remove("scores.dat");
+
+    replay::recording r;
+    ASSERT_TRUE(replay::load(path, r, error)) << error;
+    EXPECT_EQ(r.last_frame, 900u);
+    restart(r.seed);
+    const replay::playback p = replay::play_back(r);
+    EXPECT_FALSE(p.diverged) << "frame " << *p.diverged << ": " << p.why;
+    EXPECT_EQ(p.frames, 900u);
+    EXPECT_EQ(p.digests_checked, 15u);
+}
+
+TEST_F(KeptGame, AFileThatFillsUpIsSaidOnceAndTheGameGoesOn) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    testing::internal::CaptureStderr();
+    {
+        dev::autopilot pilot(4);
+        replay::recorder rec(1700000000123ULL, full);
+        rec.on_write_failure("/dev/full");
+        for (int f = 1; f <= 300; ++f) {
+            pilot.before_step();
+            rec.begin_frame();
+            ASSERT_EQ(shell::step(), shell::frame_result::go_on);
+            rec.end_frame(shell::frame_result::go_on);
+        }
+        rec.finish();
+        EXPECT_EQ(rec.result().last_frame, 300u);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::fclose(full);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("/dev/full is cut short"), std::string::npos) << err;
+}
+
+} // namespace
