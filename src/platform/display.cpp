@@ -190,7 +190,6 @@ void leave_fullscreen() {
         // by its frame, which SDL knows better than the game.
         SDL_SetWindowFullscreen(s.window, 0);
     }
-    SDL_SetWindowResizable(s.window, SDL_TRUE);
     SDL_SetWindowSize(s.window, s.window_rect.w, s.window_rect.h);
     s.screen = "a window";
 }
@@ -273,9 +272,13 @@ bool open_window(std::string& error) {
         return fail(error, "cannot open a display: no X11 or Wayland display found (is DISPLAY "
                            "or WAYLAND_DISPLAY set?)");
 
-    const Uint32 resizable = s.windowed ? SDL_WINDOW_RESIZABLE : 0;
-    s.window = SDL_CreateWindow("VOLTRANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | resizable);
+    // Resizable from the start, full-screen or not: making it resizable only on
+    // leaving full-screen has SDL move the window to where it last knew it, the
+    // corner of the screen, and a window manager slow to restore the window
+    // obeys that move after its own.
+    s.window =
+        SDL_CreateWindow("VOLTRANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!s.window) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
     set_window_icon(s.window);
 

@@ -136,6 +136,10 @@ TEST_F(Display, EachModeOpensAsAskedAndTheSwitchGoesToTheOtherAndBack) {
             const bool windowed = c.windowed != (turn % 2 == 1);
             EXPECT_EQ(display::windowed(), windowed) << "switch " << turn;
             EXPECT_EQ(window_size(), windowed ? window : full) << "switch " << turn;
+            // A window the player may resize, even for a game started full-screen.
+            if (windowed) {
+                EXPECT_TRUE(window_flags() & SDL_WINDOW_RESIZABLE) << "switch " << turn;
+            }
             EXPECT_EQ((window_flags() & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0, !windowed)
                 << "switch " << turn;
             // Never the monitor's own mode: only the desktop kind of full-screen.

@@ -7,6 +7,9 @@
 #   - F11 and Alt+Enter switch to full-screen over the whole screen and back
 #     to the window as it was, with and without a window manager (evilwm, a
 #     small one that follows the desktop conventions);
+#   - leaving full-screen gives the window its place even when the window
+#     manager answers late (stopped while F11 is pressed), as it may on a
+#     busy machine;
 #   - --desktop covers the screen through the window manager's full-screen
 #     state and leaves the screen's mode (its size) as it was;
 #   - --mute plays silence, where the same run without it plays music
@@ -23,6 +26,8 @@ need_tools Xvfb xdotool xprop xwininfo xdpyinfo xwd evilwm od
 cd "$work"
 wm_pid=
 stop_wm() {
+    # A stopped window manager would only end once continued.
+    [ -z "$wm_pid" ] || kill -CONT "$wm_pid" 2> /dev/null
     [ -z "$wm_pid" ] || kill "$wm_pid" 2> /dev/null
     wm_pid=
 }
@@ -101,12 +106,19 @@ geometry() {
         /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
 }
 
-# expect_geometry "X Y W H" WHAT: the window gets there within five seconds.
+# expect_geometry "X Y W H" WHAT: the window gets there within ten seconds
+# and stays there: a window only passing through on its way elsewhere (a
+# window manager's move followed by another) is not there.
 expect_geometry() {
-    local want=$1 got
-    for _ in $(seq 50); do
+    local want=$1 got steady=0
+    for _ in $(seq 100); do
         got=$(geometry)
-        [ "$got" = "$want" ] && return 0
+        if [ "$got" = "$want" ]; then
+            steady=$((steady + 1))
+            [ "$steady" -lt 5 ] || return 0
+        else
+            steady=0
+        fi
         sleep 0.1
     done
     fail "$what: $2: window at '$got', expected '$want'"
@@ -153,26 +165,36 @@ pixel() {
 # expect_picture X Y W H WHAT: the game's picture fills that rectangle of
 # the screen (a few points inside are not black: the title screen's
 # background is a dark blue) and the rest of the window, given as its
-# geometry, is black bars.
+# geometry, is black bars; within five seconds, the game drawing its next
+# frames at the window's new size meanwhile.
 expect_picture() {
+    local faults
+    for _ in $(seq 10); do
+        faults=$(picture_faults "$@")
+        [ -n "$faults" ] || return 0
+        sleep 0.5
+    done
+    while read -r f; do fail "$what: $5: $f"; done <<< "$faults"
+}
+picture_faults() {
     local x=$1 y=$2 w=$3 h=$4 px
     shot
     for p in "$((x + 3)) $((y + 3))" "$((x + w - 4)) $((y + 3))" "$((x + w / 2)) $((y + h - 4))" \
         "$((x + 3)) $((y + h - 4))" "$((x + w - 4)) $((y + h - 4))"; do
         px=$(pixel $p)
-        [ "$px" != "0 0 0" ] || fail "$what: $5: black at $p, inside the picture"
+        [ "$px" != "0 0 0" ] || echo "black at $p, inside the picture"
     done
     read -r wx wy ww wh <<< "$(geometry)"
     if [ "$x" -gt "$wx" ]; then # bars left and right
         for bx in $((wx + 2)) $((x - 3)) $((x + w + 2)) $((wx + ww - 3)); do
             px=$(pixel "$bx" $((y + h / 2)))
-            [ "$px" = "0 0 0" ] || fail "$what: $5: $px at $bx,$((y + h / 2)), in a bar"
+            [ "$px" = "0 0 0" ] || echo "$px at $bx,$((y + h / 2)), in a bar"
         done
     fi
     if [ "$y" -gt "$wy" ]; then # bars above and below
         for by in $((wy + 2)) $((y - 3)) $((y + h + 2)) $((wy + wh - 3)); do
             px=$(pixel $((x + w / 2)) "$by")
-            [ "$px" = "0 0 0" ] || fail "$what: $5: $px at $((x + w / 2)),$by, in a bar"
+            [ "$px" = "0 0 0" ] || echo "$px at $((x + w / 2)),$by, in a bar"
         done
     fi
 }
@@ -182,16 +204,16 @@ expect_picture() {
 what="--window, no window manager"
 if start_x; then
     if start_game --window; then
-        expect_geometry "112 84 800 600" "opened" && sleep 1 && expect_picture 112 84 800 600 "opened"
+        expect_geometry "112 84 800 600" "opened" && expect_picture 112 84 800 600 "opened"
         # 1000 x 500 is wider than the picture: 667 x 500 in the middle.
         xdotool windowsize "$win" 1000 500
-        expect_geometry "112 84 1000 500" "resized" && sleep 0.5 &&
+        expect_geometry "112 84 1000 500" "resized" &&
             expect_picture 279 84 666 500 "resized wider"
         xdotool windowsize "$win" 600 660
-        expect_geometry "112 84 600 660" "resized" && sleep 0.5 &&
+        expect_geometry "112 84 600 660" "resized" &&
             expect_picture 112 189 600 450 "resized taller"
         press F11
-        expect_geometry "0 0 1024 768" "after F11" && sleep 0.5 &&
+        expect_geometry "0 0 1024 768" "after F11" &&
             expect_picture 0 0 1024 768 "full-screen"
         press F11
         expect_geometry "112 84 600 660" "after F11 again"
@@ -213,7 +235,7 @@ if start_x wm; then
         expect_geometry "113 85 800 600" "opened"
         ! wm_fullscreen || fail "$what: full-screen as it opens"
         press F11
-        expect_geometry "0 0 1024 768" "after F11" && sleep 0.5 &&
+        expect_geometry "0 0 1024 768" "after F11" &&
             expect_picture 0 0 1024 768 "full-screen"
         wm_fullscreen || fail "$what: no full-screen state after F11"
         press F11
@@ -247,11 +269,38 @@ if start_x wm; then
         xdotool keydown alt+Return; sleep 0.15; xdotool keyup alt+Return
         expect_geometry "0 0 1024 768" "after Alt+Enter"
         press F11
-        expect_geometry "113 85 640 360" "after F11 again" && sleep 0.5 &&
+        expect_geometry "113 85 640 360" "after F11 again" &&
             expect_picture 193 85 480 360 "in the window as it was left"
         end_game
     fi
     [ "$(screen_size)" = "$before" ] || fail "$what: the screen went from $before to $(screen_size)"
+    stop_x
+fi
+done_case
+
+# A window manager that answers late, as on a busy machine: stopped while F11
+# is pressed, it restores the window only after SDL (a tenth of a second) and
+# the game (a quarter) have stopped waiting for it. The window must still come
+# back in the middle of the screen, not where SDL last saw it, in the corner.
+what="full-screen, with a window manager slow to answer"
+if start_x wm; then
+    if start_game; then
+        expect_geometry "0 0 1024 768" "opened"
+        wm_fullscreen || fail "$what: no full-screen state"
+        slow_wm_press() {
+            kill -STOP "$wm_pid"
+            press F11
+            sleep 1
+            kill -CONT "$wm_pid"
+        }
+        slow_wm_press
+        expect_geometry "113 85 800 600" "after F11"
+        ! wm_fullscreen || fail "$what: still full-screen after F11"
+        slow_wm_press
+        expect_geometry "0 0 1024 768" "after F11 again"
+        wm_fullscreen || fail "$what: no full-screen state after F11 again"
+        end_game
+    fi
     stop_x
 fi
 done_case
@@ -262,11 +311,11 @@ what="--desktop, with a window manager"
 if start_x wm; then
     before=$(screen_size)
     if start_game --desktop; then
-        expect_geometry "0 0 1024 768" "opened" && sleep 1 && expect_picture 0 0 1024 768 "opened"
+        expect_geometry "0 0 1024 768" "opened" && expect_picture 0 0 1024 768 "opened"
         wm_fullscreen || fail "$what: no full-screen state"
         [ "$(screen_size)" = "$before" ] || fail "$what: the screen went from $before to $(screen_size)"
         press F11
-        expect_geometry "113 85 800 600" "after F11" && sleep 0.5 &&
+        expect_geometry "113 85 800 600" "after F11" &&
             expect_picture 113 85 800 600 "in a window"
         press F11
         expect_geometry "0 0 1024 768" "after F11 again"
