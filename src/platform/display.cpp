@@ -51,10 +51,6 @@ struct state {
     // true while a frame is being drawn, false while the last frame presented
     // is all there is to see (a wait for a key).
     bool frame_started = false;
-    // The picture presented last is to be shown again through a switch
-    // between full-screen and window made while no frame was being drawn: it
-    // is still whole in the frame.
-    bool kept = false;
 };
 state s;
 
@@ -214,23 +210,19 @@ void show_picture() {
     if (compose_picture()) SDL_RenderPresent(s.renderer);
 }
 
-// Keeps the picture presented last, when no frame is being drawn: the window
-// about to change size may lose it (SDL's software renderer draws into a
-// surface of the window's size and makes a new one when the size changes),
-// and a game waiting for a key would not draw it again. A frame being drawn
-// is left alone: the frame after it is whole again.
-void keep_picture() {
-    s.kept = !s.frame_started;
-}
-
-// Shows the kept picture again, scaled to the window as it is now.
+// Shows the picture presented last again, scaled to the window as it is now,
+// when no frame is being drawn: the frame in memory still holds it. A window
+// that was covered (a notification, a dialog, another window dragged across)
+// or changed size would otherwise stay blank in places while the game waits
+// for a key (game over) and draws nothing. A frame being drawn is left alone:
+// it is shown whole when it is presented.
 void show_kept() {
-    if (s.kept && !s.frame_started) show_picture();
+    if (!s.frame_started) show_picture();
 }
 
 // The window settles at its new size some time after a switch (a window
-// manager answers when it will), and the picture kept through the switch is
-// shown again each time it does, until the game draws a frame of its own.
+// manager answers when it will), or is uncovered: the picture is shown again
+// each time, while the game is not drawing one of its own.
 int SDLCALL watch_window(void*, SDL_Event* ev) {
     if (ev->type == SDL_WINDOWEVENT && s.window &&
         ev->window.windowID == SDL_GetWindowID(s.window) &&
@@ -440,7 +432,6 @@ void close() {
     s.bare_x = false;
     s.window_rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
     s.frame_started = false;
-    s.kept = false;
 }
 
 bool is_open() {
@@ -474,7 +465,6 @@ void present() {
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     show_picture();
     s.frame_started = false;
-    s.kept = false; // a new picture of the game's own
     if (s.pacing && s.vsync) {
         // A minimised or covered window may stop waiting for the vertical blank;
         // the game must not run fast then. At a true 60 Hz this never sleeps.
@@ -485,7 +475,6 @@ void present() {
 
 void toggle_fullscreen() {
     if (!s.window) return;
-    keep_picture();
     int w = 0, h = 0;
     if (s.windowed) {
         SDL_GetWindowPosition(s.window, &s.window_rect.x, &s.window_rect.y);
