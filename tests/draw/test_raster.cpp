@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/sdl_internal.h"
+#include "support/harness.h"
 #include "support/sdl_replay.h"
 
 #include <SDL.h>
@@ -44,12 +45,8 @@ class RasterOracle : public ::testing::TestWithParam<raster::simd> {
     void SetUp() override {
         if (GetParam() > raster::best_simd()) GTEST_SKIP() << "not on this machine";
         raster::use_simd(GetParam());
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        std::string error;
-        display::options opt;
-        opt.headless = true;
-        opt.pacing = false;
-        ASSERT_TRUE(display::open(opt, error)) << error;
+        harness::open_headless_display();
+        if (HasFatalFailure()) return;
         asset_store::register_embedded();
         for (const char* name :
              {"incbin::ship_image.png", "incbin::arrow.png", "incbin::grid_point.png"}) {

@@ -32,17 +32,20 @@ inline rgb pixel(int x, int y) {
             static_cast<int>(p & 255)};
 }
 
+// Starts SDL's events and opens the display off-screen, unpaced.
+inline void open_headless_display() {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    std::string error;
+    display::options opt;
+    opt.headless = true;
+    opt.pacing = false;
+    ASSERT_TRUE(display::open(opt, error)) << error;
+}
+
 // The drawing layer alone, on a cleared black screen.
 class display_test : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        std::string error;
-        display::options opt;
-        opt.headless = true;
-        opt.pacing = false;
-        ASSERT_TRUE(display::open(opt, error)) << error;
-    }
+    void SetUp() override { open_headless_display(); }
     void TearDown() override {
         display::close();
         SDL_Quit();
