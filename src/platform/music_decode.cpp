@@ -497,4 +497,64 @@ bool decode_ogg_split(std::span<const unsigned char> bytes, pcm& out) {
     }
 }
 
+// ---- Decoding a slice at a time ---------------------------------------------------------
+
+struct sliced_decode::parts {
+    std::shared_ptr<pcm> music;
+    std::optional<decoder> dec;
+    bool done = false;
+};
+
+sliced_decode::sliced_decode(std::span<const unsigned char> bytes) : p_(std::make_unique<parts>()) {
+    p_->done = true;
+    if (!whole_ogg_pages(bytes)) return;
+    try {
+        p_->dec.emplace(bytes);
+        if (!p_->dec->open()) return;
+        const auto lay = describe(p_->dec->vf());
+        if (!lay) return;
+        auto music = std::make_shared<pcm>();
+        music->channels = lay->channels;
+        music->rate = lay->rate;
+        music->samples.resize(lay->frames * static_cast<std::size_t>(lay->channels));
+        music->decoding = std::make_shared<decode_state>();
+        decode_state& st = *music->decoding;
+        // One decoder from the start to the end: the second half is never begun.
+        st.half = lay->frames;
+        st.length.store(lay->frames, std::memory_order_release);
+        st.published = true;
+        p_->music = std::move(music);
+        p_->done = false;
+    } catch (const std::exception&) { // out of memory on an absurd stated length
+        p_->music.reset();
+    }
+}
+
+sliced_decode::~sliced_decode() = default;
+
+std::shared_ptr<const pcm> sliced_decode::music() const {
+    return p_->music;
+}
+
+bool sliced_decode::step(std::size_t frames) {
+    if (p_->done) return false;
+    pcm& music = *p_->music;
+    decode_state& st = *music.decoding;
+    const std::size_t head = st.head.load(std::memory_order_relaxed);
+    const std::size_t count = std::min(frames, st.half - head);
+    if (!decode_into(*p_->dec, music, head, count, st.head, 0, st, 0)) {
+        // Whatever decoded from the start up to the damage still plays, looped.
+        st.failed = true;
+        st.length.store(st.head.load(), std::memory_order_release);
+        p_->done = true;
+    } else if (st.head.load(std::memory_order_relaxed) >= st.half) {
+        p_->done = true;
+    }
+    if (p_->done) {
+        st.finished = true;
+        p_->dec.reset();
+    }
+    return !p_->done;
+}
+
 } // namespace audio

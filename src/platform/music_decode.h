@@ -93,6 +93,28 @@ class pending_decode {
     std::shared_ptr<pcm> music_;
 };
 
+// The same decode, done a slice at a time by whoever calls step(): for a platform with no
+// thread to spare (the browser). The music is handed over at once and plays what has been
+// decoded so far, the loop joining end to start once all of it is there; the samples are
+// those decode_ogg gives, byte for byte.
+class sliced_decode {
+  public:
+    explicit sliced_decode(std::span<const unsigned char> bytes);
+    ~sliced_decode();
+    sliced_decode(const sliced_decode&) = delete;
+    sliced_decode& operator=(const sliced_decode&) = delete;
+    // The music as far as it is decoded; null when the bytes are not a readable stream.
+    std::shared_ptr<const pcm> music() const;
+    // Decodes up to `frames` more frames. False once there is nothing left to do: the
+    // whole piece is there, or the stream turned out damaged (the music is then cut short
+    // where the damage begins, and loops over what could be decoded).
+    bool step(std::size_t frames);
+
+  private:
+    struct parts;
+    std::unique_ptr<parts> p_;
+};
+
 // The game's background decode, waited for: the whole piece in `out`, or false
 // (and `out` left empty) as for decode_ogg. Quiet about damage: the caller has
 // the answer.

@@ -1,5 +1,6 @@
 #include "shell/digest.h"
 
+#include "platform/display.h"
 #include "platform/system.h"
 #include "world/arena.h"
 #include "world/state.h"
@@ -153,6 +154,15 @@ std::uint64_t game_digest() {
     h.add(game::selection);
     h.add(rng::state());
     return h.value();
+}
+
+std::uint64_t picture_digest() {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const std::uint32_t px : display::read_pixels()) {
+        h ^= px;
+        h *= 0x100000001b3ULL;
+    }
+    return h;
 }
 
 } // namespace shell

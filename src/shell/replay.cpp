@@ -318,7 +318,7 @@ void recorder::finish() {
     stop_listening();
 }
 
-playback play_back(const recording& r) {
+playback play_back(const recording& r, frame_hook after_frame) {
     playback out;
     game::score_table = r.scores;
     keys::play();
@@ -351,6 +351,7 @@ playback play_back(const recording& r) {
                 break;
             }
             out.frames = f;
+            if (after_frame) after_frame(f);
             if (keys::unplayed() > 0) {
                 diverge(f, "the game asked for the keys fewer times than recorded");
                 break;

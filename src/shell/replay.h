@@ -130,11 +130,15 @@ struct playback {
     std::vector<digest_mark> digests;      // those this playback computed
 };
 
+// Told after each frame a playback has played, with its number (from 1).
+using frame_hook = void (*)(std::uint32_t frame);
+
 // Plays `r` back on the game that shell::startup has just started with the
 // clock value r.seed, until the recording's last frame, the first divergence
 // or the viewer leaving, whichever comes first. The keyboard is the
-// recording's for that time.
-playback play_back(const recording& r);
+// recording's for that time. `after_frame`, when given, is told after each
+// frame, the frame's picture still in place.
+playback play_back(const recording& r, frame_hook after_frame = nullptr);
 
 // The command line: voltrane --record FILE and voltrane --replay FILE. Each
 // returns the process's exit status and says what went wrong on stderr. The

@@ -66,8 +66,8 @@ bool startup(const startup_options& opt, std::string& error) {
     mark("music: first seconds decoded");
     game::grid_image = load_image(asset_store::open("incbin::grid_point.png"));
     game::ship_image = load_image(asset_store::open("incbin::ship_image.png"));
-    game::title_font = load_font(asset_store::open("incbin::1900805.ttf"), 32);
-    game::font2 = load_font(asset_store::open("incbin::arial.ttf"), 14);
+    game::title_font = load_font(asset_store::open("incbin::1900805.ttf"), game::title_font_size);
+    game::font2 = load_font(asset_store::open("incbin::arial.ttf"), game::font2_size);
     if (!game::arrow.data || !game::grid_image.data || !game::ship_image.data ||
         !game::title_font.data || !game::font2.data || (opt.music && !game::song)) {
         error = "the game's embedded assets could not be decoded";

@@ -30,6 +30,9 @@ extern image ship_image;
 extern std::shared_ptr<const audio::pcm> song;
 extern font title_font;
 extern font font2;
+// The sizes they are rasterised at, in pixels.
+inline constexpr int title_font_size = 32;
+inline constexpr int font2_size = 14;
 
 // Kept by the main program from frame to frame and from game to game.
 extern float turn_angle; // the title screen's prism, degrees

@@ -190,6 +190,45 @@ TEST(AudioDecode, PendingDecodeOfBadBytesGivesNullAndUnclaimedDecodeIsJoined) {
     { audio::pending_decode unclaimed(music_bytes()); }
 }
 
+TEST(AudioDecode, SlicedDecodeGrowsToTheSameMusicAndPlaysOnlyWhatIsThere) {
+    audio::sliced_decode sliced(music_bytes());
+    const std::shared_ptr<const audio::pcm> music = sliced.music();
+    ASSERT_NE(music, nullptr);
+    const audio::pcm& whole = reference_music();
+    EXPECT_EQ(music->channels, whole.channels);
+    EXPECT_EQ(music->rate, whole.rate);
+    EXPECT_EQ(music->frames(), whole.frames());
+    EXPECT_EQ(music->ready(), 0u);
+
+    // Before the first slice the device gets silence, and its place stays at the start.
+    std::vector<std::int16_t> out(64 * static_cast<std::size_t>(whole.channels), 7);
+    EXPECT_EQ(audio::fill_looping(*music, 0, out), 0u);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::int16_t v) { return v == 0; }));
+
+    // Slices of odd sizes, not lined up with the decoder's packets or chunks.
+    std::size_t steps = 0;
+    std::size_t last_ready = 0;
+    while (sliced.step(steps % 2 ? 1234 : 9001)) {
+        ++steps;
+        EXPECT_GT(music->ready(), last_ready);
+        last_ready = music->ready();
+    }
+    EXPECT_EQ(music->ready(), whole.frames());
+    EXPECT_FALSE(first_difference(music->samples, whole.samples));
+    EXPECT_FALSE(sliced.step(1000)); // done stays done
+
+    // Once whole, the loop joins end to start.
+    const std::size_t near_end = whole.frames() - 10;
+    EXPECT_EQ(audio::fill_looping(*music, near_end, out), 54u);
+}
+
+TEST(AudioDecode, SlicedDecodeOfBadBytesHasNoMusic) {
+    const std::vector<unsigned char> garbage(5000, 0x5a);
+    audio::sliced_decode bad(garbage);
+    EXPECT_EQ(bad.music(), nullptr);
+    EXPECT_FALSE(bad.step(4096));
+}
+
 TEST(AudioDecode, DamagedBytesAreRejectedByBothDecoders) {
     const std::span<const unsigned char> music = music_bytes();
     ASSERT_GT(music.size(), 100000u);
