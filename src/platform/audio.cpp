@@ -48,6 +48,7 @@ void SDLCALL feed(void* userdata, Uint8* stream, int len) {
 extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 
 void silence_alsa() {
+#if defined(__linux__) // alsa-lib is Linux's; a browser has none, and no dlopen
     static const bool done = [] {
         void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
         if (!alsa) return false;
@@ -58,6 +59,7 @@ void silence_alsa() {
         return set != nullptr;
     }();
     (void)done;
+#endif
 }
 
 void report_no_device(const char* why) {

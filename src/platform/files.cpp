@@ -197,7 +197,18 @@ pid_t pid_in_temporary_name(const std::string& name, const std::string& prefix) 
 
 } // namespace
 
+namespace {
+
+mirror kept_elsewhere;
+
+void fetch(const std::string& name) {
+    if (kept_elsewhere.fetch) kept_elsewhere.fetch(name);
+}
+
+} // namespace
+
 exclusive_hold::exclusive_hold(const std::string& name) {
+    fetch(name);
     // Each turn either holds the file that is there now or sees that it was
     // replaced (or removed) while this one waited, and tries again on the new
     // one. Bounded, so that a directory churning without end cannot hang a
@@ -262,6 +273,7 @@ void remove_orphaned_temporaries(const std::string& name) {
 read_status read_start(const std::string& name, std::size_t max_bytes,
                        std::vector<std::uint8_t>& out, std::string& error) {
     out.clear();
+    fetch(name);
     // Non-blocking, so that opening a FIFO returns at once instead of waiting
     // for a writer; it is refused below like any other file that is not regular.
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -299,7 +311,10 @@ read_status read_start(const std::string& name, std::size_t max_bytes,
     return read_status::ok;
 }
 
-bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
+namespace {
+
+bool replace_contents(const std::string& name, std::span<const std::uint8_t> bytes,
+                      std::string& error) {
     const file_size_signal_ignored no_signal;
     std::string path;
     if (!resolve_links(name, path, error)) return false;
@@ -352,6 +367,35 @@ bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std
     return true;
 }
 
+} // namespace
+
+void set_mirror(const mirror& m) {
+    kept_elsewhere = m;
+}
+
+bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
+    if (!replace_contents(name, bytes, error)) return false;
+    if (kept_elsewhere.stored) kept_elsewhere.stored(name);
+    return true;
+}
+
+namespace {
+
+// Linux's rename that never replaces, where the C library offers it; elsewhere
+// (the browser's) the hard link below does the same work.
+int rename_no_replace(const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE)
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+} // namespace
+
 new_file_status write_new(const std::string& name, std::span<const std::uint8_t> bytes,
                           std::string& error) {
     const file_size_signal_ignored no_signal;
@@ -377,7 +421,7 @@ new_file_status write_new(const std::string& name, std::span<const std::uint8_t>
     // Takes the name only if it is free. A file system without the
     // no-replace rename gets a hard link instead, which also never replaces.
     int err = 0;
-    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (rename_no_replace(tmp.c_str(), name.c_str()) != 0) {
         err = errno;
         if (err == EINVAL || err == ENOSYS)
             err = ::link(tmp.c_str(), name.c_str()) == 0 ? 0 : errno;

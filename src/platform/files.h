@@ -100,4 +100,15 @@ void file_size_limit_fails_writes();
 // when it is there afterwards; otherwise `error` says why.
 bool make_folder(const std::string& path, std::string& error);
 
+// A platform whose files live only in memory keeps some of them in a store of
+// its own as well (the browser keeps the score file in its storage): `fetch`
+// is called before a file is read or held, to put the store's latest copy in
+// place, and `stored` after write_all has replaced a file, to keep the new
+// contents. Either may be null; by default nothing is kept elsewhere.
+struct mirror {
+    void (*fetch)(const std::string& name) = nullptr;
+    void (*stored)(const std::string& name) = nullptr;
+};
+void set_mirror(const mirror& m);
+
 } // namespace files

@@ -312,7 +312,9 @@ constexpr std::size_t chunk_frames = 4096;
 
 // The rest of the decode yields to the game and the display server.
 void lower_priority() {
+#if defined(SYS_gettid)
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+#endif // no threads, no priorities (the browser decodes a slice at a time instead)
 }
 
 // Decodes frames [from, from + count) into place, counting them off in `done`,

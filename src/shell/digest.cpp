@@ -11,9 +11,13 @@
 #include <unordered_map>
 
 // Every field must be in the digest: a record that grows a field fails here
-// until the field is added below.
-static_assert(sizeof(player) == 120, "a ship field is missing from the digest");
-static_assert(sizeof(bullet) == 40, "a bullet field is missing from the digest");
+// until the field is added below. A ship and a bullet hold references, whose
+// size is the machine's (the browser's is 32-bit).
+constexpr bool wide_pointers = sizeof(void*) == 8;
+static_assert(sizeof(player) == (wide_pointers ? 120 : 88),
+              "a ship field is missing from the digest");
+static_assert(sizeof(bullet) == (wide_pointers ? 40 : 28),
+              "a bullet field is missing from the digest");
 static_assert(sizeof(glyph) == 20 + sizeof(glyph_filing), // the filing is no state
               "a glyph field is missing from the digest");
 static_assert(sizeof(particle) == 24, "a particle field is missing from the digest");

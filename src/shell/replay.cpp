@@ -476,7 +476,7 @@ int record_game(const std::string& path, shell::startup_options opt) {
 }
 
 int play_and_keep(const std::string& folder, shell::startup_options opt) {
-    opt.clock = clock_ms::now();
+    if (!opt.clock) opt.clock = clock_ms::now();
     std::string error;
     if (!shell::startup(opt, error)) {
         std::fprintf(stderr, "voltrane: %s\n", error.c_str());

@@ -144,7 +144,8 @@ playback play_back(const recording& r, frame_hook after_frame = nullptr);
 // returns the process's exit status and says what went wrong on stderr. The
 // display and music choices of `opt` (window, mute) hold for them as for a game.
 int record_game(const std::string& path, shell::startup_options opt = {});
-// A game played as usual, always recorded into a new file in `folder` (the
+// A game played as usual (seeded from the clock unless `opt` names a seed),
+// always recorded into a new file in `folder` (the
 // newest few are kept: shell/keepsake.h). A folder that cannot be written
 // costs one line on stderr; the game is played all the same.
 int play_and_keep(const std::string& folder, shell::startup_options opt = {});

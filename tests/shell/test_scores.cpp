@@ -15,6 +15,7 @@
 #include <fstream>
 #include <grp.h>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -614,6 +615,41 @@ TEST_F(ScoreFile, AGameOverEntersItsScoreIntoTheFileAsItStandsNow) {
         EXPECT_EQ(contents(score_path()), encoded(c.merged)) << c.what;
         EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"}) << c.what;
     }
+}
+
+// A platform whose files live only in memory (the browser) keeps the score
+// file in a store of its own, which another copy of the game (another tab)
+// may change at any time: every read and every game over must start from the
+// store's copy, and every save must reach it.
+std::map<std::string, bytes>& store() {
+    static std::map<std::string, bytes> kept;
+    return kept;
+}
+
+TEST_F(ScoreFile, AScoreFileKeptElsewhereIsTakenFromThereAndSavedThere) {
+    store().clear();
+    files::set_mirror({[](const std::string& name) {
+                           const auto it = store().find(name);
+                           if (it == store().end()) return;
+                           std::ofstream f(name, std::ios::binary | std::ios::trunc);
+                           f.write(reinterpret_cast<const char*>(it->second.data()),
+                                   static_cast<std::streamsize>(it->second.size()));
+                       },
+                       [](const std::string& name) { store()[name] = contents(name); }});
+    struct forget_mirror {
+        ~forget_mirror() { files::set_mirror({}); }
+    } forget;
+
+    store()["scores.dat"] = encoded(with_front({900}));
+    load_scores();
+    EXPECT_EQ(game::score_table, with_front({900}));
+
+    // Another copy enters 50 into the store while this one plays.
+    store()["scores.dat"] = encoded(with_front({900, 50}));
+    record_score(100);
+    EXPECT_EQ(game::score_table, with_front({900, 100, 50}));
+    EXPECT_EQ(store()["scores.dat"], encoded(with_front({900, 100, 50})));
+    EXPECT_EQ(contents(score_path()), encoded(with_front({900, 100, 50})));
 }
 
 TEST_F(ScoreFile, AGameOverThroughALinkMergesIntoTheLinkedFileAndKeepsTheLink) {

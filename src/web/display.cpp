@@ -1,0 +1,194 @@
+// The display in a browser: the game's own 800 x 600 frame put on the page's
+// canvas, which the page scales to the window with its shape kept. Frames are
+// paced by the browser's animation frames, the page's own vsync; the game's
+// loop sleeps between them, so the page stays responsive.
+#include "platform/display.h"
+
+#include "draw/raster.h"
+#include "platform/draw.h"
+#include "platform/screenshot.h"
+#include "platform/sdl_internal.h"
+#include "web/music.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace display {
+namespace {
+
+struct state {
+    std::unique_ptr<raster::canvas> frame;
+    SDL_Window* window = nullptr; // holds the page's keyboard, focus and gamepad events
+    bool video_initialised_here = false;
+    bool pacing = false;
+    bool frame_started = false;
+    std::vector<std::uint32_t> rgba; // the frame in the canvas's byte order
+    unsigned unpaced = 0;            // frames since the page last had a turn
+};
+state s;
+
+// clang-format off
+EM_JS(void, page_put_frame, (const void* rgba, int w, int h), {
+    var canvas = Module["canvas"];
+    if (!canvas) return;
+    if (!Module.voltranePicture) {
+        canvas.width = w;
+        canvas.height = h;
+        Module.voltraneContext = canvas.getContext("2d", {alpha: false});
+        Module.voltranePicture = Module.voltraneContext.createImageData(w, h);
+    }
+    Module.voltranePicture.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
+    Module.voltraneContext.putImageData(Module.voltranePicture, 0, 0);
+});
+
+EM_ASYNC_JS(void, page_next_frame, (), {
+    await new Promise(function(resume) { requestAnimationFrame(function() { resume(); }); });
+});
+
+EM_JS(void, page_toggle_fullscreen, (), {
+    var stage = document.getElementById("stage") || Module["canvas"];
+    if (document.fullscreenElement) {
+        document.exitFullscreen();
+    } else if (stage && stage.requestFullscreen) {
+        stage.requestFullscreen().catch(function() {});
+    }
+});
+
+EM_JS(int, page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+// clang-format on
+
+// ARGB words to the canvas's R, G, B, A bytes, opaque.
+void show_picture() {
+    if (!s.frame) return;
+    const std::uint32_t* px = s.frame->pixels();
+    s.rgba.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < s.rgba.size(); ++i) {
+        const std::uint32_t p = px[i];
+        s.rgba[i] = 0xff000000u | ((p >> 16) & 0xffu) | (p & 0xff00u) | ((p & 0xffu) << 16);
+    }
+    page_put_frame(s.rgba.data(), width, height);
+}
+
+} // namespace
+
+namespace internal {
+SDL_Renderer* renderer() {
+    return nullptr; // the page's canvas needs none
+}
+raster::canvas* frame() {
+    return s.frame.get();
+}
+raster::canvas* frame_to_draw_on() {
+    s.frame_started = true;
+    return s.frame.get();
+}
+void show_frame() {
+    show_picture();
+}
+std::vector<std::uint32_t> shown_frame() {
+    // The canvas shows the frame pixel for pixel; the page does the scaling.
+    std::vector<std::uint32_t> px = read_pixels();
+    for (auto& p : px)
+        p &= 0xffffffu;
+    return px;
+}
+bool frame_under_way() {
+    return s.frame_started;
+}
+bool switch_key(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode k = key.keysym.sym;
+    const bool alt_enter =
+        (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+    if (k != SDLK_F11 && !alt_enter) return false;
+    if (!key.repeat) toggle_fullscreen();
+    return true;
+}
+} // namespace internal
+
+bool open(const options& opt, std::string& error) {
+    close();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot start SDL video: ") + SDL_GetError();
+            return false;
+        }
+        s.video_initialised_here = true;
+    }
+    // The window is the canvas itself; through it SDL hears the page's keys.
+    // A headless game (a recording watched for a test) takes no keys.
+    if (!opt.headless) {
+        s.window = SDL_CreateWindow("VOLTRANE", 0, 0, width, height, 0);
+        if (!s.window) {
+            error = std::string("cannot open the page's canvas: ") + SDL_GetError();
+            close();
+            return false;
+        }
+    }
+    s.frame = std::make_unique<raster::canvas>(); // black
+    s.pacing = opt.pacing && !opt.headless;
+    draw::internal::apply_defaults();
+    return true;
+}
+
+void close() {
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    s.frame.reset();
+    if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.video_initialised_here = false;
+    s.frame_started = false;
+}
+
+bool is_open() {
+    return s.frame != nullptr;
+}
+
+std::string describe() {
+    if (!s.frame) return "closed";
+    return std::string("the page's canvas, 800x600, pacing ") + pacing_mode();
+}
+
+const char* pacing_mode() {
+    return s.pacing ? "vsync" : "none";
+}
+
+void present() {
+    if (!s.frame) return;
+    draw::internal::flush();
+    show_picture();
+    // The canvas holds the finished frame now: a screenshot is taken from it.
+    screenshot::internal::at_present();
+    s.frame_started = false;
+    web_music::each_frame();
+    if (s.pacing) {
+        page_next_frame();
+    } else if (++s.unpaced % 16 == 0) {
+        emscripten_sleep(0); // unpaced, but the page must still get a turn now and then
+    }
+}
+
+void toggle_fullscreen() {
+    page_toggle_fullscreen();
+}
+
+bool windowed() {
+    return page_fullscreen() == 0;
+}
+
+std::vector<std::uint32_t> read_pixels() {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
+    if (!s.frame) return px;
+    draw::internal::flush();
+    std::copy_n(s.frame->pixels(), px.size(), px.begin());
+    return px;
+}
+
+std::uint32_t read_pixel(int x, int y) {
+    if (!s.frame || x < 0 || y < 0 || x >= width || y >= height) return 0;
+    draw::internal::flush();
+    return s.frame->pixels()[static_cast<std::size_t>(y) * width + x];
+}
+
+} // namespace display

@@ -1,0 +1,156 @@
+// The game in a browser page. The page starts it with the words of its address
+// as the command line:
+//
+//   (none)            the game, its scores kept in the browser's storage and
+//                     every game recorded (the page offers the last for download)
+//   --seed N          the same, the random numbers seeded with N
+//   --replay FILE     plays the recording the page put in FILE back as fast as
+//                     it can, in a folder of its own, and hands the page the
+//                     fingerprint of every frame, the digests and the score
+//                     table it left, in the words of tools/replay_frames.cpp
+//   --tape FILE       the same, but as the player's own game: its game overs
+//                     enter their scores into the table the browser keeps
+//                     (how the browser's test ends games)
+#include "platform/files.h"
+#include "shell/digest.h"
+#include "shell/replay.h"
+#include "shell/scores.h"
+#include "shell/shell.h"
+#include "web/music.h"
+#include "world/state.h"
+
+#include <emscripten.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+// Brings in the JavaScript that SDL's sound needs (web/library.js).
+extern "C" void voltrane_sdl_helpers();
+
+namespace {
+
+// The page's own storage keeps the score file, in its 84 bytes as they are, so
+// the table outlives the page; another tab of the game may change it at any
+// time, which is why it is fetched before each read.
+// clang-format off
+EM_JS(void, page_fetch_file, (const char* name), {
+    var key = "voltrane/" + UTF8ToString(name);
+    var kept = null;
+    try { kept = window.localStorage.getItem(key); } catch (e) { return; }
+    if (kept === null) return;
+    var text = atob(kept);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    FS.writeFile(UTF8ToString(name), bytes);
+});
+
+EM_JS(void, page_store_file, (const char* name), {
+    var key = "voltrane/" + UTF8ToString(name);
+    var bytes = FS.readFile(UTF8ToString(name));
+    var text = "";
+    for (var i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
+    try {
+        window.localStorage.setItem(key, btoa(text));
+    } catch (e) {
+        console.warn("voltrane: the browser keeps no storage for this page; the scores " +
+                     "last until it is closed (" + e + ")");
+    }
+});
+
+EM_JS(void, page_report, (const char* text), {
+    if (Module["onReport"]) Module["onReport"](UTF8ToString(text));
+});
+
+EM_JS(void, page_game_ended, (int status), {
+    if (Module["onGameEnded"]) Module["onGameEnded"](status);
+});
+// clang-format on
+
+constexpr const char* home = "/voltrane";
+constexpr const char* kept_games = "/voltrane/games";
+constexpr const char* watched = "/voltrane/watched"; // a recording's own score file
+
+void fetch(const std::string& name) {
+    if (name == score_file::name) page_fetch_file(name.c_str());
+}
+
+void stored(const std::string& name) {
+    if (name == score_file::name) page_store_file(name.c_str());
+}
+
+std::string report;
+
+void note_picture(std::uint32_t frame) {
+    char line[64];
+    std::snprintf(line, sizeof line, "frame %" PRIu32 " %016" PRIx64 "\n", frame,
+                  shell::picture_digest());
+    report += line;
+}
+
+int watch(const char* path, bool own_scores) {
+    replay::recording r;
+    std::string error;
+    if (own_scores) {
+        files::set_mirror({fetch, stored});
+    } else if (!files::make_folder(watched, error) || ::chdir(watched) != 0) {
+        page_report(("error cannot make a folder to watch in: " + error + "\n").c_str());
+        return 1;
+    }
+    if (!replay::load(path, r, error)) {
+        page_report(("error " + error + "\n").c_str());
+        return 1;
+    }
+    shell::startup_options opt;
+    opt.headless = true;
+    opt.music = false;
+    opt.clock = r.seed;
+    web_music::set_wanted(false);
+    if (!shell::startup(opt, error)) {
+        page_report(("error " + error + "\n").c_str());
+        return 1;
+    }
+    const replay::playback p = replay::play_back(r, note_picture);
+    char line[128];
+    for (const auto& d : p.digests) {
+        std::snprintf(line, sizeof line, "digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
+        report += line;
+    }
+    report += "scores";
+    for (const std::int32_t v : game::score_table)
+        report += " " + std::to_string(v);
+    std::snprintf(line, sizeof line,
+                  "\nplayed %" PRIu32 " frames, %" PRIu32 " digests as recorded%s\n", p.frames,
+                  p.digests_checked, p.diverged ? ", DIVERGED" : "");
+    report += line;
+    shell::shutdown();
+    page_report(report.c_str());
+    return p.diverged ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    voltrane_sdl_helpers();
+    std::string error;
+    if (!files::make_folder(home, error) || ::chdir(home) != 0) {
+        std::fprintf(stderr, "voltrane: cannot make the game's folder: %s\n", error.c_str());
+        return 1;
+    }
+    shell::startup_options opt;
+    // The music is the page's to start: decoded a slice at a time as the title runs.
+    opt.music = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--replay") == 0) return watch(argv[i + 1], false);
+        if (std::strcmp(argv[i], "--tape") == 0) return watch(argv[i + 1], true);
+        if (std::strcmp(argv[i], "--seed") == 0)
+            opt.clock = std::strtoull(argv[i + 1], nullptr, 10);
+    }
+    files::set_mirror({fetch, stored});
+    const int status = replay::play_and_keep(kept_games, opt);
+    page_game_ended(status);
+    return status;
+}
