@@ -1,5 +1,7 @@
 #include "common/geometry.h"
 
+#include "common/trig.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -7,7 +9,7 @@ float point_direction(float x1, float y1, float x2, float y2) {
     // The vector from the second point back to the first, reversed by adding 180.
     const double dx = static_cast<double>(x1) - x2;
     const double dy = static_cast<double>(y1) - y2;
-    return static_cast<float>(std::atan2(dy, dx) * 180.0 / std::numbers::pi + 180.0);
+    return static_cast<float>(trig::atan2(dy, dx) * 180.0 / std::numbers::pi + 180.0);
 }
 
 int point_distance(float x1, float y1, float x2, float y2) {
@@ -32,7 +34,7 @@ unit turn_of(double degrees) {
     if (r == 180) return {-1, 0};
     if (r == 270) return {0, -1};
     const double rad = r * std::numbers::pi / 180.0;
-    return {std::cos(rad), std::sin(rad)};
+    return {trig::cos(rad), trig::sin(rad)};
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "draw/raster.h"
 
+#include "common/trig.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -307,7 +309,7 @@ struct turn_box {
 // the sine and cosine the turning uses (reversed: SDL turns clockwise).
 turn_box turned_box(int w, int h, double angle, fpoint centre) {
     const double rad = angle * (std::numbers::pi / 180.0);
-    const double sn = std::sin(rad), cs = std::cos(rad);
+    const double sn = trig::sin(rad), cs = trig::cos(rad);
     auto turn = [&](double sx, double sy, double& dx, double& dy) {
         sx -= centre.x;
         sy -= centre.y;

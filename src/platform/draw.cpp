@@ -1,5 +1,6 @@
 #include "platform/draw.h"
 
+#include "common/trig.h"
 #include "draw/raster.h"
 #include "platform/display.h"
 #include "platform/sdl_internal.h"
@@ -80,8 +81,8 @@ struct turn {
     explicit turn(float degrees) {
         if (degrees != 0.0f) {
             const double rad = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-            c = std::cos(rad);
-            s = std::sin(rad);
+            c = trig::cos(rad);
+            s = trig::sin(rad);
         }
     }
     raster::fpoint at(double bx, double by, double u, double v) const {
@@ -374,7 +375,7 @@ void ellipse(float x, float y, float w, float h) {
     scratch.corners.clear();
     for (int i = 0; i < n; ++i) {
         const double t = 2.0 * std::numbers::pi * i / n;
-        scratch.corners.push_back(m.at(x, y, rx + rx * std::cos(t), ry + ry * std::sin(t)));
+        scratch.corners.push_back(m.at(x, y, rx + rx * trig::cos(t), ry + ry * trig::sin(t)));
     }
     fill_fan();
 }
