@@ -110,13 +110,13 @@ std::uint64_t game_digest() {
     const auto ship_at = positions(player_list);
     const auto glyph_at = positions(glyph_list);
 
-    h.add(player_list.size());
+    h.add(static_cast<std::uint64_t>(player_list.size())); // the same width on every machine
     player_list.for_each([&](const std::shared_ptr<player>& p) {
         add_fields(h, *p);
         add_reference(h, p->enemy, ship_at);
         add_reference(h, p->glyph_target, glyph_at);
     });
-    h.add(bullet_list.size());
+    h.add(static_cast<std::uint64_t>(bullet_list.size())); // the same width on every machine
     bullet_list.for_each([&](const std::shared_ptr<bullet>& b) {
         h.add(b->x);
         h.add(b->y);
@@ -125,9 +125,9 @@ std::uint64_t game_digest() {
         h.add(b->life);
         add_reference(h, b->parent, ship_at);
     });
-    h.add(glyph_list.size());
+    h.add(static_cast<std::uint64_t>(glyph_list.size())); // the same width on every machine
     glyph_list.for_each([&](const std::shared_ptr<glyph>& g) { add_fields(h, *g); });
-    h.add(particle_list.size());
+    h.add(static_cast<std::uint64_t>(particle_list.size())); // the same width on every machine
     particle_list.for_each([&](const std::shared_ptr<particle>& p) {
         h.add(p->x);
         h.add(p->y);
@@ -136,7 +136,7 @@ std::uint64_t game_digest() {
         h.add(p->hue);
         h.add(p->life);
     });
-    h.add(chunk_list.size());
+    h.add(static_cast<std::uint64_t>(chunk_list.size())); // the same width on every machine
     chunk_list.for_each([&](const std::shared_ptr<chunk>& c) {
         h.add(c->x);
         h.add(c->y);
@@ -163,7 +163,7 @@ std::uint64_t game_digest() {
 std::uint64_t picture_digest() {
     std::uint64_t h = 0xcbf29ce484222325ULL;
     for (const std::uint32_t px : display::read_pixels()) {
-        h ^= px;
+        h ^= px & 0xffffffu; // the colour: what any screen or canvas shows of it
         h *= 0x100000001b3ULL;
     }
     return h;

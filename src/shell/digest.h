@@ -10,7 +10,7 @@ namespace shell {
 std::uint64_t game_digest();
 
 // A fingerprint of the picture in the frame: FNV-1a over its pixels, a word
-// at a time. Two builds that agree on it for every frame drew the same game.
+// (0xRRGGBB) at a time. Two builds that agree on it for every frame drew the same game.
 std::uint64_t picture_digest();
 
 } // namespace shell
