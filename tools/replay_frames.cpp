@@ -3,12 +3,17 @@
 // what a build of the game for another platform must reproduce line for line.
 //
 //   voltrane_replay_frames RECORDING
+//   voltrane_replay_frames --timings RECORDING
+//
+// With --timings it prints, instead of the fingerprints, how long the frames
+// took on each screen: the desktop's figures beside the browser's (?bench=).
 //
 // The playback runs in a temporary folder of its own, so its game overs write
 // their scores there and nowhere else.
 #include "dev/headless.h"
 #include "shell/digest.h"
 #include "shell/replay.h"
+#include "shell/timings.h"
 #include "world/state.h"
 
 #include <cinttypes>
@@ -24,16 +29,25 @@ void print_picture(std::uint32_t frame) {
     std::printf("frame %" PRIu32 " %016" PRIx64 "\n", frame, shell::picture_digest());
 }
 
+shell::frame_timings timings;
+bool on_title = true; // the screen the frame under way began on
+
+void time_frame(std::uint32_t) {
+    timings.lap(on_title);
+    on_title = game::mode == game::mode_title;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s RECORDING\n", argv[0]);
+    const bool timed = argc == 3 && std::string(argv[1]) == "--timings";
+    if (argc != 2 && !timed) {
+        std::fprintf(stderr, "usage: %s [--timings] RECORDING\n", argv[0]);
         return 2;
     }
     replay::recording r;
     std::string error;
-    if (!replay::load(argv[1], r, error)) {
+    if (!replay::load(argv[argc - 1], r, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -48,7 +62,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         status = 1;
     } else {
-        const replay::playback p = replay::play_back(r, print_picture);
+        timings.start();
+        const replay::playback p = replay::play_back(r, timed ? time_frame : print_picture);
+        if (timed) std::printf("%s\n", timings.summary().c_str());
         for (const auto& d : p.digests)
             std::printf("digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
         std::printf("scores");

@@ -8,6 +8,8 @@
 //                     it can, in a folder of its own, and hands the page the
 //                     fingerprint of every frame, the digests and the score
 //                     table it left, in the words of tools/replay_frames.cpp
+//   --bench FILE      the same without the fingerprints, timing each frame
+//                     instead (the browser's figures for the benchmark)
 //   --tape FILE       the same, but as the player's own game: its game overs
 //                     enter their scores into the table the browser keeps
 //                     (how the browser's test ends games)
@@ -16,6 +18,7 @@
 #include "shell/replay.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
+#include "shell/timings.h"
 #include "web/music.h"
 #include "world/state.h"
 
@@ -91,7 +94,18 @@ void note_picture(std::uint32_t frame) {
     report += line;
 }
 
-int watch(const char* path, bool own_scores) {
+shell::frame_timings timings;
+bool on_title = true; // the screen the frame under way began on
+
+void time_frame(std::uint32_t) {
+    timings.lap(on_title);
+    on_title = game::mode == game::mode_title;
+}
+
+enum class watching { replay, tape, bench };
+
+int watch(const char* path, watching how) {
+    const bool own_scores = how == watching::tape;
     replay::recording r;
     std::string error;
     if (own_scores) {
@@ -113,7 +127,10 @@ int watch(const char* path, bool own_scores) {
         page_report(("error " + error + "\n").c_str());
         return 1;
     }
-    const replay::playback p = replay::play_back(r, note_picture);
+    timings.start();
+    const replay::playback p =
+        replay::play_back(r, how == watching::bench ? time_frame : note_picture);
+    if (how == watching::bench) report += timings.summary() + "\n";
     char line[128];
     for (const auto& d : p.digests) {
         std::snprintf(line, sizeof line, "digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
@@ -144,8 +161,9 @@ int main(int argc, char** argv) {
     // The music is the page's to start: decoded a slice at a time as the title runs.
     opt.music = false;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--replay") == 0) return watch(argv[i + 1], false);
-        if (std::strcmp(argv[i], "--tape") == 0) return watch(argv[i + 1], true);
+        if (std::strcmp(argv[i], "--replay") == 0) return watch(argv[i + 1], watching::replay);
+        if (std::strcmp(argv[i], "--tape") == 0) return watch(argv[i + 1], watching::tape);
+        if (std::strcmp(argv[i], "--bench") == 0) return watch(argv[i + 1], watching::bench);
         if (std::strcmp(argv[i], "--seed") == 0)
             opt.clock = std::strtoull(argv[i + 1], nullptr, 10);
     }
