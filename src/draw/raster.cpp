@@ -203,6 +203,9 @@ void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint
 }
 
 // ---- AVX2: eight pixels at a time, where the frame-wide loops spend their time ----
+// Only on x86 itself: the browser's SIMD offers the SSE2 loops alone.
+#if defined(__x86_64__) || defined(__i386__)
+#define VOLTRANE_AVX2 1
 
 __attribute__((target("avx2"))) inline __m256i div255_16x(__m256i x) {
     const __m256i one = _mm256_set1_epi16(1);
@@ -245,7 +248,8 @@ __attribute__((target("avx2"))) void over_blend_avx2(std::uint32_t* d, int n, st
     }
     over_blend_sse2(d + i, n - i, c, inva);
 }
-#endif
+#endif // x86
+#endif // SSE2
 
 struct loops {
     void (*fill_blend)(std::uint32_t*, int, std::uint32_t, unsigned);
@@ -255,9 +259,11 @@ struct loops {
 };
 
 loops loops_for(simd s) {
-#if defined(__SSE2__)
+#if defined(VOLTRANE_AVX2)
     if (s == simd::avx2)
         return {fill_blend_avx2, over_blend_avx2, blit_over_sse2, blit_tinted_sse2};
+#endif
+#if defined(__SSE2__)
     if (s == simd::sse2)
         return {fill_blend_sse2, over_blend_sse2, blit_over_sse2, blit_tinted_sse2};
 #endif
@@ -267,7 +273,7 @@ loops loops_for(simd s) {
 
 simd detect() {
 #if defined(__SSE2__)
-#if defined(__GNUC__)
+#if defined(VOLTRANE_AVX2) && defined(__GNUC__)
     if (__builtin_cpu_supports("avx2")) return simd::avx2;
 #endif
     return simd::sse2;

@@ -164,8 +164,8 @@ void present() {
     web_music::each_frame();
     if (s.pacing) {
         page_next_frame();
-    } else if (++s.unpaced % 16 == 0) {
-        emscripten_sleep(0); // unpaced, but the page must still get a turn now and then
+    } else if (++s.unpaced % 60 == 0) {
+        emscripten_sleep(0); // unpaced, but the page must still get a turn each second or so
     }
 }
 

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The browser build's figures beside the desktop's, measured the same way in
+# the same run: the frames of a kept recording played back as fast as each can
+# (mean, median and 95th percentile, title and play frames apart), and the
+# page's size.
+#
+#   tests/web/bench.sh [DESKTOP_BUILD_DIR] [RECORDING_NAME]
+#       (default build/release and seven_games, from tests/replay)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+tool=${1:-build/release}/voltrane_replay_frames
+name=${2:-seven_games}
+scripts/install-deps --web-test
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+echo "desktop: $("$tool" --timings "tests/replay/$name.vrec" | grep '^title frames')"
+node tests/web/bench.js build/web tests/replay "$name"
