@@ -319,8 +319,11 @@ taken apply(const SDL_Event& ev, intake how) {
         if (pad* p = pad_of(ev.caxis.which)) axis(*p, ev.caxis, how, t);
         break;
     case SDL_WINDOWEVENT:
+        // A page's tab put behind another is hidden, as is a window on another
+        // desktop: the game must not play on unseen.
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-            ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+            ev.window.event == SDL_WINDOWEVENT_HIDDEN)
             ask_for_pause();
         break;
     default:

@@ -1,6 +1,6 @@
-// Pausing play: P, Pause, a pad's Start or the window losing the focus stop the
-// game on its frame with "Paused" over it; the game goes on afterwards exactly
-// as it would have without the pause.
+// Pausing play: P, Pause, a pad's Start or the window losing the focus (or
+// being minimised or hidden) stop the game on its frame with "Paused" over it;
+// the game goes on afterwards exactly as it would have without the pause.
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/inject.h"
@@ -217,6 +217,8 @@ TEST_F(Pause, TheKeyThatPausesResumesAndEscapeOrBackAbandons) {
         {"P, Pause", [] { tap(SDLK_p); }, [] { tap(SDLK_PAUSE); }, false},
         {"focus lost, P", [] { push_window(SDL_WINDOWEVENT_FOCUS_LOST); }, [] { tap(SDLK_p); },
          false},
+        {"hidden (a tab behind another), P", [] { push_window(SDL_WINDOWEVENT_HIDDEN); },
+         [] { tap(SDLK_p); }, false},
         {"minimised, Start", [] { push_window(SDL_WINDOWEVENT_MINIMIZED); },
          [] { the_pad->press(SDL_CONTROLLER_BUTTON_START); }, false},
         {"Start, Start",

@@ -127,6 +127,14 @@ async function main() {
   check(!titles.has(playing), 'Space starts a game: the title is gone');
   check(await page.evaluate(() => window.Module.SDL2.audioContext.state) === 'running',
         'the first key lets the music play');
+  const peak = await page.evaluate(() => {
+    const out = window.Module.SDL2.audio && window.Module.SDL2.audio.currentOutputBuffer;
+    let most = 0;
+    if (out) for (const v of out.getChannelData(0)) most = Math.max(most, Math.abs(v));
+    return most;
+  });
+  check(peak > 0.001, 'the music is heard: what went to the speakers last is no silence',
+        `peak ${peak}`);
   check(await page.evaluate(() => getComputedStyle(document.getElementById('note')).display) === 'none',
         'the note about sound goes with the first key');
   await page.keyboard.down('ArrowLeft');
