@@ -365,14 +365,6 @@ std::vector<std::uint32_t> shown_frame() {
 bool frame_under_way() {
     return s.frame_started;
 }
-bool switch_key(const SDL_KeyboardEvent& key) {
-    const SDL_Keycode k = key.keysym.sym;
-    const bool alt_enter =
-        (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
-    if (k != SDLK_F11 && !alt_enter) return false;
-    if (!key.repeat) toggle_fullscreen();
-    return true;
-}
 } // namespace internal
 
 bool open(const options& opt, std::string& error) {
@@ -513,20 +505,6 @@ void toggle_fullscreen() {
 
 bool windowed() {
     return s.window && s.windowed;
-}
-
-std::vector<std::uint32_t> read_pixels() {
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
-    if (!s.frame) return px;
-    draw::internal::flush();
-    std::copy_n(s.frame->pixels(), px.size(), px.begin());
-    return px;
-}
-
-std::uint32_t read_pixel(int x, int y) {
-    if (!s.frame || x < 0 || y < 0 || x >= width || y >= height) return 0;
-    draw::internal::flush();
-    return s.frame->pixels()[static_cast<std::size_t>(y) * width + x];
 }
 
 bool encode_png(std::vector<unsigned char>& out, std::string& error) {
