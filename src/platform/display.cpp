@@ -25,10 +25,9 @@ namespace {
 enum class full_kind { cover, exclusive, desktop };
 
 struct state {
-    // The game draws its frame itself, in memory; a window shows it through
+    // The game draws its frame itself, in memory (display_shared.cpp); a window shows it through
     // one streaming texture on whatever renderer the machine has, scaled with
     // its shape kept. Off-screen there is the frame alone.
-    std::unique_ptr<raster::canvas> frame;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* shown = nullptr; // the frame on its way to the screen
@@ -47,10 +46,6 @@ struct state {
     // Where the window was, and its size, when it last went full-screen.
     SDL_Rect window_rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
     bool watching = false; // window events watched (see show_kept)
-    // Set when the frame is handed out for drawing, cleared by a present:
-    // true while a frame is being drawn, false while the last frame presented
-    // is all there is to see (a wait for a key).
-    bool frame_started = false;
 };
 state s;
 
@@ -194,8 +189,8 @@ void leave_fullscreen() {
 // and scaled into the output, black bars where the shapes differ. At the
 // game's own size every pixel is shown as it is.
 bool compose_picture() {
-    if (!s.renderer || !s.shown || !s.frame) return false;
-    SDL_UpdateTexture(s.shown, nullptr, s.frame->pixels(), width * 4);
+    if (!s.renderer || !s.shown || !internal::frame()) return false;
+    SDL_UpdateTexture(s.shown, nullptr, internal::frame()->pixels(), width * 4);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s.renderer, &w, &h);
     SDL_SetTextureScaleMode(s.shown,
@@ -217,7 +212,7 @@ void show_picture() {
 // for a key (game over) and draws nothing. A frame being drawn is left alone:
 // it is shown whole when it is presented.
 void show_kept() {
-    if (!s.frame_started) show_picture();
+    if (!internal::frame_under_way()) show_picture();
 }
 
 // The window settles at its new size some time after a switch (a window
@@ -336,13 +331,6 @@ namespace internal {
 SDL_Renderer* renderer() {
     return s.renderer;
 }
-raster::canvas* frame() {
-    return s.frame.get();
-}
-raster::canvas* frame_to_draw_on() {
-    s.frame_started = true;
-    return s.frame.get();
-}
 void show_frame() {
     show_picture();
 }
@@ -362,9 +350,6 @@ std::vector<std::uint32_t> shown_frame() {
         p &= 0xffffffu;
     return px;
 }
-bool frame_under_way() {
-    return s.frame_started;
-}
 } // namespace internal
 
 bool open(const options& opt, std::string& error) {
@@ -383,7 +368,7 @@ bool open(const options& opt, std::string& error) {
         s.forced_renderer = nullptr;
         if (!opened) return false;
     }
-    s.frame = std::make_unique<raster::canvas>(); // black
+    internal::make_frame();
     s.pacing = opt.pacing && !opt.headless;
     s.vsync = false;
     SDL_RendererInfo info{};
@@ -416,22 +401,17 @@ void close() {
     s.shown = nullptr;
     s.renderer = nullptr;
     s.window = nullptr;
-    s.frame.reset();
+    internal::drop_frame();
     if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video_initialised_here = false;
     s.windowed = false;
     s.full.reset();
     s.bare_x = false;
     s.window_rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
-    s.frame_started = false;
-}
-
-bool is_open() {
-    return s.frame != nullptr;
 }
 
 std::string describe() {
-    if (!s.frame) return "closed";
+    if (!internal::frame()) return "closed";
     if (!s.renderer) return "drawn in memory, off-screen 800x600";
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
@@ -449,14 +429,14 @@ const char* pacing_mode() {
 }
 
 void present() {
-    if (!s.frame) return;
+    if (!internal::frame()) return;
     // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
     // wake-up a little late does not move the next deadline.
     draw::internal::flush();
     screenshot::internal::at_present();
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     show_picture();
-    s.frame_started = false;
+    internal::frame_presented();
     if (s.pacing && s.vsync) {
         // A minimised or covered window may stop waiting for the vertical blank;
         // the game must not run fast then. At a true 60 Hz this never sleeps.

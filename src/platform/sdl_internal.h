@@ -28,6 +28,11 @@ std::vector<std::uint32_t> shown_frame();
 // True from the first drawing of a frame until it is presented: the picture in
 // the making is not the one on the screen.
 bool frame_under_way();
+// The frame's life, for the display that shows it: made black as the display
+// opens, dropped as it closes, and presented (nothing under way any more).
+void make_frame();
+void drop_frame();
+void frame_presented();
 // F11 or Alt+Enter (either Alt, either Enter) switches between full-screen and
 // a window, on its first key-down. Returns true for those keys, which belong to
 // the display and never to the game.

@@ -19,11 +19,9 @@ namespace display {
 namespace {
 
 struct state {
-    std::unique_ptr<raster::canvas> frame;
     SDL_Window* window = nullptr; // holds the page's keyboard, focus and gamepad events
     bool video_initialised_here = false;
     bool pacing = false;
-    bool frame_started = false;
     std::vector<std::uint32_t> rgba; // the frame in the canvas's byte order
     unsigned unpaced = 0;            // frames since the page last had a turn
 };
@@ -61,8 +59,8 @@ EM_JS(int, page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 
 // ARGB words to the canvas's R, G, B, A bytes, opaque.
 void show_picture() {
-    if (!s.frame) return;
-    const std::uint32_t* px = s.frame->pixels();
+    if (!internal::frame()) return;
+    const std::uint32_t* px = internal::frame()->pixels();
     s.rgba.resize(static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < s.rgba.size(); ++i) {
         const std::uint32_t p = px[i];
@@ -77,13 +75,6 @@ namespace internal {
 SDL_Renderer* renderer() {
     return nullptr; // the page's canvas needs none
 }
-raster::canvas* frame() {
-    return s.frame.get();
-}
-raster::canvas* frame_to_draw_on() {
-    s.frame_started = true;
-    return s.frame.get();
-}
 void show_frame() {
     show_picture();
 }
@@ -93,9 +84,6 @@ std::vector<std::uint32_t> shown_frame() {
     for (auto& p : px)
         p &= 0xffffffu;
     return px;
-}
-bool frame_under_way() {
-    return s.frame_started;
 }
 } // namespace internal
 
@@ -118,7 +106,7 @@ bool open(const options& opt, std::string& error) {
             return false;
         }
     }
-    s.frame = std::make_unique<raster::canvas>(); // black
+    internal::make_frame();
     s.pacing = opt.pacing && !opt.headless;
     draw::internal::apply_defaults();
     return true;
@@ -127,18 +115,13 @@ bool open(const options& opt, std::string& error) {
 void close() {
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
-    s.frame.reset();
+    internal::drop_frame();
     if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video_initialised_here = false;
-    s.frame_started = false;
-}
-
-bool is_open() {
-    return s.frame != nullptr;
 }
 
 std::string describe() {
-    if (!s.frame) return "closed";
+    if (!internal::frame()) return "closed";
     return std::string("the page's canvas, 800x600, pacing ") + pacing_mode();
 }
 
@@ -147,12 +130,12 @@ const char* pacing_mode() {
 }
 
 void present() {
-    if (!s.frame) return;
+    if (!internal::frame()) return;
     draw::internal::flush();
     show_picture();
     // The canvas holds the finished frame now: a screenshot is taken from it.
     screenshot::internal::at_present();
-    s.frame_started = false;
+    internal::frame_presented();
     web_music::each_frame();
     if (s.pacing) {
         page_next_frame();
