@@ -11,12 +11,9 @@
 // The playback runs in a temporary folder of its own, so its game overs write
 // their scores there and nowhere else.
 #include "dev/headless.h"
-#include "shell/digest.h"
 #include "shell/replay.h"
 #include "shell/timings.h"
-#include "world/state.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,16 +22,14 @@
 
 namespace {
 
+shell::frame_timings timings;
+
 void print_picture(std::uint32_t frame) {
-    std::printf("frame %" PRIu32 " %016" PRIx64 "\n", frame, shell::picture_digest());
+    std::fputs(replay::picture_line(frame).c_str(), stdout);
 }
 
-shell::frame_timings timings;
-bool on_title = true; // the screen the frame under way began on
-
 void time_frame(std::uint32_t) {
-    timings.lap(on_title);
-    on_title = game::mode == game::mode_title;
+    timings.lap();
 }
 
 } // namespace
@@ -65,13 +60,7 @@ int main(int argc, char** argv) {
         timings.start();
         const replay::playback p = replay::play_back(r, timed ? time_frame : print_picture);
         if (timed) std::printf("%s\n", timings.summary().c_str());
-        for (const auto& d : p.digests)
-            std::printf("digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
-        std::printf("scores");
-        for (const std::int32_t v : game::score_table)
-            std::printf(" %" PRId32, v);
-        std::printf("\nplayed %" PRIu32 " frames, %" PRIu32 " digests as recorded%s\n", p.frames,
-                    p.digests_checked, p.diverged ? ", DIVERGED" : "");
+        std::fputs(replay::playback_ending(p).c_str(), stdout);
         if (p.diverged) status = 1;
     }
     std::filesystem::remove_all(folder);

@@ -507,6 +507,31 @@ int play_and_keep(const std::string& folder, shell::startup_options opt) {
     return 0;
 }
 
+std::string picture_line(std::uint32_t frame) {
+    char line[64];
+    std::snprintf(line, sizeof line, "frame %" PRIu32 " %016" PRIx64 "\n", frame,
+                  shell::picture_digest());
+    return line;
+}
+
+std::string playback_ending(const playback& p) {
+    std::string out;
+    char line[128];
+    for (const auto& d : p.digests) {
+        std::snprintf(line, sizeof line, "digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
+        out += line;
+    }
+    out += "scores";
+    for (const std::int32_t v : game::score_table) {
+        out += ' ';
+        out += std::to_string(v);
+    }
+    std::snprintf(line, sizeof line,
+                  "\nplayed %" PRIu32 " frames, %" PRIu32 " digests as recorded%s\n", p.frames,
+                  p.digests_checked, p.diverged ? ", DIVERGED" : "");
+    return out + line;
+}
+
 int watch_replay(const std::string& path, shell::startup_options opt) {
     recording r;
     std::string error;

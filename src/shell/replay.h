@@ -140,6 +140,15 @@ using frame_hook = void (*)(std::uint32_t frame);
 // frame, the frame's picture still in place.
 playback play_back(const recording& r, frame_hook after_frame = nullptr);
 
+// What a playback showed, in the words every build prints it in, so that the
+// desktop's and the browser's can be compared line for line:
+//   frame 1 22127babb5a02e7f          the picture of each frame (shell::picture_digest)
+//   digest 60 1f0c39a2d4e5b677        the digests the playback computed
+//   scores 900 150 0 ...              the high-score table it left
+//   played 10800 frames, 180 digests as recorded[, DIVERGED]
+std::string picture_line(std::uint32_t frame);
+std::string playback_ending(const playback& p);
+
 // The command line: voltrane --record FILE and voltrane --replay FILE. Each
 // returns the process's exit status and says what went wrong on stderr. The
 // display and music choices of `opt` (window, mute) hold for them as for a game.

@@ -1,5 +1,7 @@
 #include "shell/timings.h"
 
+#include "world/state.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -7,13 +9,15 @@ namespace shell {
 
 void frame_timings::start() {
     last_ = std::chrono::steady_clock::now();
+    on_title_ = true;
 }
 
-void frame_timings::lap(bool title) {
+void frame_timings::lap() {
     const auto now = std::chrono::steady_clock::now();
-    (title ? title_us_ : play_us_)
+    (on_title_ ? title_us_ : play_us_)
         .push_back(std::chrono::duration<double, std::micro>(now - last_).count());
     last_ = now;
+    on_title_ = game::mode == game::mode_title;
 }
 
 namespace {

@@ -14,17 +14,14 @@
 //                     enter their scores into the table the browser keeps
 //                     (how the browser's test ends games)
 #include "platform/files.h"
-#include "shell/digest.h"
 #include "shell/replay.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
 #include "shell/timings.h"
 #include "web/music.h"
-#include "world/state.h"
 
 #include <emscripten.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,18 +85,13 @@ void stored(const std::string& name) {
 std::string report;
 
 void note_picture(std::uint32_t frame) {
-    char line[64];
-    std::snprintf(line, sizeof line, "frame %" PRIu32 " %016" PRIx64 "\n", frame,
-                  shell::picture_digest());
-    report += line;
+    report += replay::picture_line(frame);
 }
 
 shell::frame_timings timings;
-bool on_title = true; // the screen the frame under way began on
 
 void time_frame(std::uint32_t) {
-    timings.lap(on_title);
-    on_title = game::mode == game::mode_title;
+    timings.lap();
 }
 
 enum class watching { replay, tape, bench };
@@ -131,18 +123,7 @@ int watch(const char* path, watching how) {
     const replay::playback p =
         replay::play_back(r, how == watching::bench ? time_frame : note_picture);
     if (how == watching::bench) report += timings.summary() + "\n";
-    char line[128];
-    for (const auto& d : p.digests) {
-        std::snprintf(line, sizeof line, "digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
-        report += line;
-    }
-    report += "scores";
-    for (const std::int32_t v : game::score_table)
-        report += " " + std::to_string(v);
-    std::snprintf(line, sizeof line,
-                  "\nplayed %" PRIu32 " frames, %" PRIu32 " digests as recorded%s\n", p.frames,
-                  p.digests_checked, p.diverged ? ", DIVERGED" : "");
-    report += line;
+    report += replay::playback_ending(p);
     shell::shutdown();
     page_report(report.c_str());
     return p.diverged ? 1 : 0;
