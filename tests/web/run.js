@@ -61,10 +61,27 @@ async function canvasDigest(page) {
   });
 }
 
+// Two of the page's animation frames: the game has run at least one frame since.
+function frames(page) {
+  return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
 async function tap(page, key) {
   await page.keyboard.down(key);
-  await page.waitForTimeout(120); // held for several frames, as a player's finger would
+  await page.waitForTimeout(120); // held for several frames, as a player's finger would,
+  await frames(page); // and however slowly the machine runs them
   await page.keyboard.up(key);
+}
+
+// Asks `probe` until it answers true or the time is up; the last answer counts.
+// A busy machine runs the page's frames late, never differently.
+async function eventually(probe, seconds = 10) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    if (await probe()) return true;
+    if (Date.now() > until) return false;
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
 // Waits for the page's report of a watched recording.
@@ -122,16 +139,19 @@ async function main() {
         'the page asks for a key or a click before any sound');
 
   await tap(page, 'Space');
-  await page.waitForTimeout(700);
-  const playing = await canvasDigest(page);
-  check(!titles.has(playing), 'Space starts a game: the title is gone');
-  check(await page.evaluate(() => window.Module.SDL2.audioContext.state) === 'running',
+  check(await eventually(async () => !titles.has(await canvasDigest(page))),
+        'Space starts a game: the title is gone');
+  check(await eventually(() => page.evaluate(() => window.Module.SDL2.audioContext.state === 'running')),
         'the first key lets the music play');
-  const peak = await page.evaluate(() => {
-    const out = window.Module.SDL2.audio && window.Module.SDL2.audio.currentOutputBuffer;
-    let most = 0;
-    if (out) for (const v of out.getChannelData(0)) most = Math.max(most, Math.abs(v));
-    return most;
+  let peak = 0;
+  await eventually(async () => {
+    peak = await page.evaluate(() => {
+      const out = window.Module.SDL2.audio && window.Module.SDL2.audio.currentOutputBuffer;
+      let most = 0;
+      if (out) for (const v of out.getChannelData(0)) most = Math.max(most, Math.abs(v));
+      return most;
+    });
+    return peak > 0.001;
   });
   check(peak > 0.001, 'the music is heard: what went to the speakers last is no silence',
         `peak ${peak}`);
@@ -139,26 +159,31 @@ async function main() {
         'the note about sound goes with the first key');
   await page.keyboard.down('ArrowLeft');
   await page.waitForTimeout(500);
+  await frames(page);
   await page.keyboard.up('ArrowLeft');
 
   // Losing the focus pauses: the picture stands still until P.
   await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
   await page.waitForTimeout(400);
+  await frames(page);
   const pausedA = await canvasDigest(page);
   await page.waitForTimeout(600);
   const pausedB = await canvasDigest(page);
   check(pausedA === pausedB, 'the game stands still once the page loses the focus');
   await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
   await tap(page, 'p');
-  await page.waitForTimeout(600);
-  check(await canvasDigest(page) !== pausedB, 'P takes the game on again');
+  check(await eventually(async () => (await canvasDigest(page)) !== pausedB),
+        'P takes the game on again');
 
   await tap(page, 'Escape');
-  await page.waitForTimeout(500);
-  const game = await page.evaluate(() => {
-    const FS = window.Module.FS, dir = '/voltrane/games';
-    const names = FS.readdir(dir).filter((n) => n.endsWith('.vrec')).sort();
-    return names.length ? FS.readFile(`${dir}/${names[names.length - 1]}`, { encoding: 'utf8' }) : '';
+  let game = '';
+  await eventually(async () => {
+    game = await page.evaluate(() => {
+      const FS = window.Module.FS, dir = '/voltrane/games';
+      const names = FS.readdir(dir).filter((n) => n.endsWith('.vrec')).sort();
+      return names.length ? FS.readFile(`${dir}/${names[names.length - 1]}`, { encoding: 'utf8' }) : '';
+    });
+    return /\+escape/.test(game);
   });
   fs.writeFileSync(path.join(outDir, 'browser_game.vrec'), game);
   check(/^voltrane-replay 1\nseed 4242\n/.test(game) && /\+space/.test(game) &&
