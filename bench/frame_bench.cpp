@@ -7,17 +7,17 @@
 // Prints; asserts nothing.
 #include "frame_bench.h"
 
+#include "dev/inject.h"
 #include "draw/raster.h"
-#include "platform/inject.h"
+#include "objects/bullet.h"
+#include "objects/chunk.h"
+#include "objects/glyph.h"
+#include "objects/particle.h"
+#include "objects/player.h"
 #include "platform/keys.h"
 #include "sdl_trace.h"
 #include "shell/shell.h"
 #include "support/sdl_replay.h"
-#include "world/bullet.h"
-#include "world/chunk.h"
-#include "world/glyph.h"
-#include "world/particle.h"
-#include "world/player.h"
 #include "world/state.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 // asserts nothing.
 #include "keepsake_bench.h"
 
-#include "platform/inject.h"
+#include "dev/inject.h"
+#include "objects/player.h"
 #include "platform/keys.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
-#include "world/player.h"
 #include "world/state.h"
 
 #include <algorithm>

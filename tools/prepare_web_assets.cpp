@@ -4,8 +4,8 @@
 // without carrying a PNG or TrueType decoder.
 //
 //   voltrane_web_assets OUTDIR
+#include "draw/prepared.h"
 #include "platform/assets.h"
-#include "platform/prepared.h"
 #include "world/state.h"
 
 #include <cstdio>

@@ -8,8 +8,8 @@
 // title and play frames alike. The random numbers use a fixed seed, so the same
 // script gives the same pictures.
 #include "dev/headless.h"
+#include "dev/inject.h"
 #include "platform/display.h"
-#include "platform/inject.h"
 #include "shell/shell.h"
 #include "world/state.h"
 

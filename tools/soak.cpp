@@ -37,11 +37,11 @@
 // --record writes the autopilot's game as a recording (shell/replay.h).
 #include "dev/autopilot.h"
 #include "dev/headless.h"
+#include "objects/chunk.h"
+#include "objects/player.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
-#include "world/chunk.h"
 #include "world/object_list.h"
-#include "world/player.h"
 #include "world/state.h"
 
 #include <algorithm>

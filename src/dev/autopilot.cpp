@@ -1,8 +1,8 @@
 #include "dev/autopilot.h"
 
 #include "common/geometry.h"
-#include "platform/inject.h"
-#include "world/player.h"
+#include "dev/inject.h"
+#include "objects/player.h"
 #include "world/state.h"
 
 #include <cmath>

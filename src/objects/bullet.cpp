@@ -1,10 +1,10 @@
-#include "world/bullet.h"
+#include "objects/bullet.h"
 
 #include "common/geometry.h"
-#include "platform/draw.h"
+#include "draw/draw.h"
+#include "objects/chunk.h"
+#include "objects/player.h"
 #include "platform/system.h"
-#include "world/chunk.h"
-#include "world/player.h"
 #include "world/state.h"
 
 void bullet::create(float x, float y, float direction, float speed,

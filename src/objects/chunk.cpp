@@ -1,8 +1,8 @@
-#include "world/chunk.h"
+#include "objects/chunk.h"
 
 #include "common/geometry.h"
-#include "common/hsv.h"
-#include "platform/draw.h"
+#include "draw/draw.h"
+#include "draw/hsv.h"
 
 void chunk::create(float x, float y, float direction, float speed, float hue, float radius,
                    float life) {

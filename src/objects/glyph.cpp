@@ -1,7 +1,7 @@
-#include "world/glyph.h"
+#include "objects/glyph.h"
 
-#include "common/shapes.h"
-#include "platform/draw.h"
+#include "draw/draw.h"
+#include "draw/shapes.h"
 #include "platform/system.h"
 #include "world/state.h"
 

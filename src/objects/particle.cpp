@@ -1,7 +1,7 @@
-#include "world/particle.h"
+#include "objects/particle.h"
 
-#include "common/hsv.h"
-#include "platform/draw.h"
+#include "draw/draw.h"
+#include "draw/hsv.h"
 
 void particle::create(float x, float y, float x2, float y2, float hue) {
     auto p = objects::make<particle>();

@@ -1,8 +1,8 @@
 #include "shell/digest.h"
 
+#include "objects/arena.h"
 #include "platform/display.h"
 #include "platform/system.h"
-#include "world/arena.h"
 #include "world/state.h"
 
 #include <cstring>

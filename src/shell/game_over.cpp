@@ -1,13 +1,13 @@
 #include "shell/game_over.h"
 
-#include "common/hsv.h"
+#include "draw/draw.h"
+#include "draw/hsv.h"
+#include "objects/player.h"
 #include "platform/display.h"
-#include "platform/draw.h"
 #include "platform/keys.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
 #include "shell/title.h"
-#include "world/player.h"
 #include "world/state.h"
 
 #include <cstdio>

@@ -1,11 +1,11 @@
+#include "draw/draw.h"
+#include "objects/arena.h"
 #include "platform/display.h"
-#include "platform/draw.h"
 #include "platform/keys.h"
-#include "platform/pause_screen.h"
+#include "shell/pause_screen.h"
 #include "shell/shell.h"
 #include "shell/title.h"
 #include "shell/view.h"
-#include "world/arena.h"
 #include "world/state.h"
 
 namespace shell {

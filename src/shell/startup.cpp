@@ -1,12 +1,12 @@
+#include "draw/draw.h"
+#include "objects/arena.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/display.h"
-#include "platform/draw.h"
 #include "platform/keys.h"
 #include "platform/system.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
-#include "world/arena.h"
 #include "world/state.h"
 
 #include <chrono>

@@ -1,11 +1,11 @@
 #include "shell/title.h"
 
-#include "common/hsv.h"
-#include "common/shapes.h"
+#include "draw/draw.h"
+#include "draw/hsv.h"
+#include "draw/shapes.h"
+#include "objects/chunk.h"
 #include "platform/display.h"
-#include "platform/draw.h"
 #include "platform/system.h"
-#include "world/chunk.h"
 #include "world/state.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "shell/view.h"
 
-#include "common/hsv.h"
-#include "platform/draw.h"
-#include "world/glyph.h"
-#include "world/player.h"
+#include "draw/draw.h"
+#include "draw/hsv.h"
+#include "objects/glyph.h"
+#include "objects/player.h"
 #include "world/state.h"
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 // loop sleeps between them, so the page stays responsive.
 #include "platform/display.h"
 
+#include "draw/draw.h"
 #include "draw/raster.h"
-#include "platform/draw.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
 #include "web/music.h"

@@ -1,8 +1,8 @@
 // The browser build carries no PNG or TrueType decoder: its pictures and fonts
 // were decoded when it was built, by the desktop's own decoders, and are
 // embedded prepared (tools/prepare_web_assets.cpp).
-#include "platform/draw.h"
-#include "platform/prepared.h"
+#include "draw/draw.h"
+#include "draw/prepared.h"
 
 image load_image(std::span<const unsigned char> bytes) {
     return prepared::decode_image(bytes);

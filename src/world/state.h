@@ -1,8 +1,8 @@
 #pragma once
 // The game state that several parts of the game share, created at start-up and
 // kept until the game exits.
+#include "draw/draw.h"
 #include "platform/audio.h"
-#include "platform/draw.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "common/geometry.h"
-#include "common/hsv.h"
-#include "platform/draw.h"
+#include "draw/draw.h"
+#include "draw/hsv.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // SDL's software renderer from the very same calls: every kind of drawing
 // around the screen's edges, every frame of the kept recorded games, and a
 // long run of the title screen must come out the same to the byte.
-#include "common/shapes.h"
+#include "draw/draw.h"
 #include "draw/raster.h"
+#include "draw/shapes.h"
 #include "platform/assets.h"
-#include "platform/draw.h"
 #include "platform/sdl_internal.h"
 #include "shell/replay.h"
 #include "shell/shell.h"

@@ -2,10 +2,10 @@
 // calls, over the same busy background, must give the same frame to the byte,
 // for every kind of drawing across and around the screen's edges, with each of
 // the blending loops this machine has.
+#include "draw/draw.h"
 #include "draw/raster.h"
 #include "platform/assets.h"
 #include "platform/display.h"
-#include "platform/draw.h"
 #include "platform/sdl_internal.h"
 #include "support/harness.h"
 #include "support/sdl_replay.h"

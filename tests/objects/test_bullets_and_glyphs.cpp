@@ -1,9 +1,9 @@
+#include "objects/bullet.h"
+#include "objects/chunk.h"
+#include "objects/glyph.h"
+#include "objects/player.h"
 #include "platform/system.h"
 #include "support/arena.h"
-#include "world/bullet.h"
-#include "world/chunk.h"
-#include "world/glyph.h"
-#include "world/player.h"
 #include "world/state.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
+#include "draw/draw.h"
+#include "draw/renderer_test.h"
 #include "platform/assets.h"
-#include "platform/draw.h"
-#include "platform/renderer_test.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>

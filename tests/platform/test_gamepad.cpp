@@ -1,11 +1,11 @@
 // Gamepads, read through the key table: SDL's virtual joystick stands in for a
 // pad plugged into the machine.
-#include "platform/inject.h"
+#include "dev/inject.h"
+#include "objects/player.h"
 #include "platform/keys.h"
 #include "support/events.h"
 #include "support/harness.h"
 #include "support/virtual_pad.h"
-#include "world/player.h"
 #include "world/state.h"
 
 #include <algorithm>

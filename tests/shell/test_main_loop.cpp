@@ -1,7 +1,7 @@
+#include "objects/chunk.h"
+#include "objects/glyph.h"
+#include "objects/player.h"
 #include "support/harness.h"
-#include "world/chunk.h"
-#include "world/glyph.h"
-#include "world/player.h"
 #include "world/state.h"
 
 #include <gtest/gtest.h>

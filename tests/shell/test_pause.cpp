@@ -1,9 +1,9 @@
 // Pausing play: P, Pause, a pad's Start or the window losing the focus (or
 // being minimised or hidden) stop the game on its frame with "Paused" over it;
 // the game goes on afterwards exactly as it would have without the pause.
+#include "dev/inject.h"
+#include "draw/draw.h"
 #include "platform/display.h"
-#include "platform/draw.h"
-#include "platform/inject.h"
 #include "platform/keys.h"
 #include "shell/digest.h"
 #include "shell/replay.h"

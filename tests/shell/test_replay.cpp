@@ -1,6 +1,6 @@
 #include "dev/autopilot.h"
+#include "dev/inject.h"
 #include "platform/files.h"
-#include "platform/inject.h"
 #include "platform/keys.h"
 #include "shell/replay.h"
 #include "shell/scores.h"

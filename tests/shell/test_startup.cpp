@@ -1,11 +1,11 @@
+#include "draw/draw.h"
+#include "objects/bullet.h"
+#include "objects/chunk.h"
+#include "objects/glyph.h"
+#include "objects/particle.h"
+#include "objects/player.h"
 #include "platform/audio.h"
-#include "platform/draw.h"
 #include "support/harness.h"
-#include "world/bullet.h"
-#include "world/chunk.h"
-#include "world/glyph.h"
-#include "world/particle.h"
-#include "world/player.h"
 #include "world/state.h"
 
 #include <gtest/gtest.h>

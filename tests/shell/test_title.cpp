@@ -1,8 +1,8 @@
+#include "draw/draw.h"
+#include "objects/chunk.h"
 #include "platform/display.h"
-#include "platform/draw.h"
 #include "shell/title.h"
 #include "support/harness.h"
-#include "world/chunk.h"
 #include "world/state.h"
 
 #include <gtest/gtest.h>

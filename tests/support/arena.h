@@ -3,11 +3,11 @@
 // headless (harness::game_test), a game begun from the menu with a real Space
 // press, then every list emptied so that a test places only the ships, glyphs
 // and bullets it wants to see, and nothing else moves unless the test lets it.
-#include "common/hsv.h"
-#include "platform/draw.h"
+#include "draw/draw.h"
+#include "draw/hsv.h"
+#include "objects/arena.h"
 #include "platform/keys.h"
 #include "support/harness.h"
-#include "world/arena.h"
 #include "world/state.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // the software renderer on an off-screen 800 x 600 surface, no pacing, and a
 // fixed clock for the random numbers.
 #include "dev/headless.h"
+#include "dev/inject.h"
 #include "platform/display.h"
-#include "platform/inject.h"
 #include "shell/shell.h"
 
 #include <SDL.h>

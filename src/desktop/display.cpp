@@ -1,0 +1,532 @@
+#include "platform/display.h"
+
+#include "desktop/pacer.h"
+#include "desktop/x11_probes.h"
+#include "draw/raster.h"
+#include "platform/assets.h"
+#include "platform/screenshot.h"
+#include "platform/sdl_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <png.h>
+
+namespace display {
+namespace {
+
+// The kinds of full-screen: a borderless window over the whole screen of a
+// bare X server, a true 800 x 600 mode, and the desktop's own mode.
+enum class full_kind { cover, exclusive, desktop };
+
+struct state {
+    // The game draws its frame itself, in memory (display_shared.cpp); a window shows it through
+    // one streaming texture on whatever renderer the machine has, scaled with
+    // its shape kept. Off-screen there is the frame alone.
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* shown = nullptr; // the frame on its way to the screen
+    bool video_initialised_here = false;
+    bool pacing = false;
+    bool vsync = false;
+    std::optional<pacing::frame_timer> timer; // pacing without vsync
+    pacing::ns last_present = 0;              // pacing with vsync
+    const char* forced_renderer = nullptr;
+    const char* screen = "";
+    // Full-screen or window, and the full-screen to go back to from a window
+    // (none yet for a game started in a window).
+    bool windowed = false;
+    std::optional<full_kind> full;
+    bool bare_x = false; // an X server without a window manager
+    // Where the window was, and its size, when it last went full-screen.
+    SDL_Rect window_rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    bool watching = false; // window events watched (see show_kept)
+};
+state s;
+
+bool fail(std::string& error, const std::string& why) {
+    error = why;
+    close();
+    return false;
+}
+
+// Times presents with vsync on, for up to a second: three in a row of 16 +/- 1
+// ms mean a 60 Hz display, which then paces the game by itself. Anything else
+// (no vsync, 120 Hz, 144 Hz, a compositor that ignores the request) is paced
+// by the timer instead. Uneven presents at first (a window still settling) do
+// not end the measurement.
+bool measure_60hz() {
+    pacing::refresh_probe probe(pacing::now());
+    pacing::ns last = 0;
+    for (;;) {
+        SDL_RenderClear(s.renderer);
+        SDL_RenderPresent(s.renderer);
+        const pacing::ns now = pacing::now();
+        switch (probe.presented(now)) {
+        case pacing::refresh_probe::verdict::sixty_hz:
+            return true;
+        case pacing::refresh_probe::verdict::other:
+            return false;
+        case pacing::refresh_probe::verdict::undecided:
+            break;
+        }
+        // A present that did not wait for anything would otherwise have this
+        // loop spin for the whole second; a short nap still lets a display
+        // that does wait show its own rhythm in the next presents.
+        if (last != 0 && now - last < pacing::refresh_probe::no_wait)
+            pacing::sleep_until(now + 2'000'000);
+        last = now;
+    }
+}
+
+// The name desktops know the game by: its desktop entry is <app id>.desktop
+// with StartupWMClass=<app id>, and docks and task switchers match a running
+// window to that entry by its X11 WM_CLASS (Wayland: its app id). SDL reads
+// the name when its video starts, from its hint or, in older versions, from
+// the environment; a name the player set in the environment is kept.
+constexpr const char* app_id = "io.github.voltrane.Voltrane";
+
+void name_window_class() {
+    for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+        setenv(variable, app_id, 0);
+        SDL_SetHint(variable, std::getenv(variable));
+    }
+}
+
+// The game's icon on its window (title bars, task switchers, docks that do
+// not look the desktop entry up), from the picture embedded in the game.
+void set_window_icon(SDL_Window* window) {
+    const auto bytes = asset_store::open("incbin::window_icon.png");
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || !png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
+        return;
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(img));
+    const int pitch = static_cast<int>(PNG_IMAGE_ROW_STRIDE(img));
+    if (!png_image_finish_read(&img, nullptr, rgba.data(), pitch, nullptr)) {
+        png_image_free(&img);
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), static_cast<int>(img.width),
+                                                           static_cast<int>(img.height), 32, pitch,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon); // SDL keeps a copy
+    SDL_FreeSurface(icon);
+}
+
+// No window manager on this X display, and a screen whose size is known: the
+// place for a cover.
+bool bare_x_server(SDL_Window* window) {
+    const int index = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect bounds{};
+    return index >= 0 && !window_manager_running(window) &&
+           SDL_GetDisplayBounds(index, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+}
+
+// Makes the window full-screen of the kind given, or of the desktop kind where
+// the screen has no true 800 x 600 mode at 60 Hz. Says which in s.screen.
+void enter_fullscreen(full_kind kind) {
+    const int index = SDL_GetWindowDisplayIndex(s.window);
+    if (kind == full_kind::cover) {
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(index, &bounds);
+        SDL_SetWindowBordered(s.window, SDL_FALSE);
+        SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+        SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+        s.screen = bounds.w == width && bounds.h == height
+                       ? "800x600 screen covered by a borderless window"
+                       : "screen covered by a borderless window, scaled";
+        s.full = full_kind::cover;
+        return;
+    }
+    bool exclusive = false;
+    if (kind == full_kind::exclusive) {
+        SDL_DisplayMode want{SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
+        SDL_DisplayMode got{};
+        if (index >= 0 && SDL_GetClosestDisplayMode(index, &want, &got) && got.w == width &&
+            got.h == height && got.refresh_rate == 60 &&
+            SDL_SetWindowDisplayMode(s.window, &got) == 0)
+            exclusive = SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+    // The desktop kind never touches the monitor's mode (nor, on a desktop of
+    // several monitors, their arrangement): the window covers the monitor it
+    // is on.
+    if (!exclusive) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    s.screen = exclusive ? "800x600 full-screen mode" : "desktop full-screen, letterboxed";
+    s.full = exclusive ? full_kind::exclusive : full_kind::desktop;
+}
+
+// A bare X server gives the keyboard to the window under the pointer; a
+// window that need not be under it takes the keyboard itself. With a window
+// manager, the manager decides.
+void take_keyboard() {
+    if (s.bare_x) SDL_SetWindowInputFocus(s.window);
+}
+
+// Back to the window as it was left (800 x 600 in the middle of the screen
+// for a game started full-screen), one the player may resize.
+void leave_fullscreen() {
+    if (s.full == full_kind::cover) {
+        SDL_SetWindowBordered(s.window, SDL_TRUE);
+        SDL_SetWindowPosition(s.window, s.window_rect.x, s.window_rect.y);
+    } else {
+        // SDL puts the window back where it was; a window manager places it
+        // by its frame, which SDL knows better than the game.
+        SDL_SetWindowFullscreen(s.window, 0);
+    }
+    SDL_SetWindowSize(s.window, s.window_rect.w, s.window_rect.h);
+    s.screen = "a window";
+}
+
+// Puts the frame as it is on the renderer's output: copied into the texture
+// and scaled into the output, black bars where the shapes differ. At the
+// game's own size every pixel is shown as it is.
+bool compose_picture() {
+    if (!s.renderer || !s.shown || !internal::frame()) return false;
+    SDL_UpdateTexture(s.shown, nullptr, internal::frame()->pixels(), width * 4);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    SDL_SetTextureScaleMode(s.shown,
+                            w == width && h == height ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.shown, nullptr, nullptr);
+    return true;
+}
+
+void show_picture() {
+    if (compose_picture()) SDL_RenderPresent(s.renderer);
+}
+
+// Shows the picture presented last again, scaled to the window as it is now,
+// when no frame is being drawn: the frame in memory still holds it. A window
+// that was covered (a notification, a dialog, another window dragged across)
+// or changed size would otherwise stay blank in places while the game waits
+// for a key (game over) and draws nothing. A frame being drawn is left alone:
+// it is shown whole when it is presented.
+void show_kept() {
+    if (!internal::frame_under_way()) show_picture();
+}
+
+// The window settles at its new size some time after a switch (a window
+// manager answers when it will), or is uncovered: the picture is shown again
+// each time, while the game is not drawing one of its own.
+int SDLCALL watch_window(void*, SDL_Event* ev) {
+    if (ev->type == SDL_WINDOWEVENT && s.window &&
+        ev->window.windowID == SDL_GetWindowID(s.window) &&
+        (ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+         ev->window.event == SDL_WINDOWEVENT_EXPOSED))
+        show_kept();
+    return 0;
+}
+
+bool open_window(std::string& error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    // Without a Wayland session, probing for one only makes libwayland print
+    // its own complaints; X11 and the console are the places left to look.
+    if ((!asked || !*asked) && (!wayland || !*wayland))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    name_window_class();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            const char* x11 = std::getenv("DISPLAY");
+            if ((!x11 || !*x11) && (!wayland || !*wayland))
+                return fail(error, "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY "
+                                   "is set");
+            if (!asked || !*asked)
+                return fail(error,
+                            std::string("cannot open a display: no display answers at ") +
+                                (wayland && *wayland ? "WAYLAND_DISPLAY=" + std::string(wayland)
+                                                     : "DISPLAY=" + std::string(x11)) +
+                                " (" + SDL_GetError() + ")");
+            return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+        }
+        s.video_initialised_here = true;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    // Without a display SDL quietly picks an invisible driver; a game nobody can
+    // see is worse than a clear message, unless someone asked for it on purpose.
+    if ((!asked || !*asked) && (name == "offscreen" || name == "dummy"))
+        return fail(error, "cannot open a display: no X11 or Wayland display found (is DISPLAY "
+                           "or WAYLAND_DISPLAY set?)");
+
+    // Resizable from the start, full-screen or not: making it resizable only on
+    // leaving full-screen has SDL move the window to where it last knew it, the
+    // corner of the screen, and a window manager slow to restore the window
+    // obeys that move after its own.
+    s.window =
+        SDL_CreateWindow("VOLTRANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    if (!s.window) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+    set_window_icon(s.window);
+
+    s.bare_x = bare_x_server(s.window);
+    if (s.bare_x) {
+        // A bare X server (a kiosk, a cabinet, Xvfb): full-screen is a state only a
+        // window manager grants, so asking SDL for it would leave an 800 x 600
+        // window in the middle of a larger screen while SDL, believing itself
+        // full-screen, renders the whole screen's size into it. A borderless
+        // window over the whole screen is full-screen here, whichever kind was
+        // asked for; the picture is scaled to it, letterboxed where the shape
+        // differs. The pointer, hidden and always over the window, keeps the
+        // keyboard with it.
+        if (!s.windowed) enter_fullscreen(full_kind::cover);
+    } else if (!s.windowed) {
+        enter_fullscreen(s.full == full_kind::desktop ? full_kind::desktop : full_kind::exclusive);
+    }
+    if (s.windowed) s.screen = "a window";
+    SDL_ShowWindow(s.window);
+
+    if (s.forced_renderer) {
+        // Asked for by name (the drawing tests check each renderer): that one or none.
+        for (int i = 0; i < SDL_GetNumRenderDrivers() && !s.renderer; ++i) {
+            SDL_RendererInfo info{};
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name &&
+                std::string(info.name) == s.forced_renderer)
+                s.renderer = SDL_CreateRenderer(s.window, i, 0);
+        }
+        if (!s.renderer)
+            return fail(error, std::string("cannot open the ") + s.forced_renderer +
+                                   " renderer: " + SDL_GetError());
+    }
+    if (!s.renderer && !software_opengl_only(s.window))
+        s.renderer =
+            SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s.renderer) {
+        // The software renderer is several times faster on X11 when SDL does not
+        // try to push its frames through an accelerated path.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!s.renderer) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+    SDL_RenderSetLogicalSize(s.renderer, width, height);
+    s.shown = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    if (!s.shown) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+    SDL_SetTextureBlendMode(s.shown, SDL_BLENDMODE_NONE);
+    // SDL hides the pointer over its own window only: over the game, not over
+    // the rest of a desktop. A window leaves the pointer where the player has it.
+    SDL_ShowCursor(SDL_DISABLE);
+    if (s.windowed)
+        take_keyboard();
+    else
+        SDL_WarpMouseInWindow(s.window, width / 2, height / 2);
+    SDL_AddEventWatch(watch_window, nullptr);
+    s.watching = true;
+    return true;
+}
+
+} // namespace
+
+namespace internal {
+SDL_Renderer* renderer() {
+    return s.renderer;
+}
+void show_frame() {
+    show_picture();
+}
+std::vector<std::uint32_t> shown_frame() {
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    draw::internal::flush();
+    if (!compose_picture() || SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w <= 0 ||
+        h <= 0)
+        return px;
+    px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    SDL_RenderSetLogicalSize(s.renderer, 0, 0);
+    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, px.data(), w * 4) != 0)
+        px.clear();
+    SDL_RenderSetLogicalSize(s.renderer, width, height);
+    for (auto& p : px)
+        p &= 0xffffffu;
+    return px;
+}
+} // namespace internal
+
+bool open(const options& opt, std::string& error) {
+    close();
+    if (opt.headless) {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+                return fail(error, std::string("cannot start SDL video: ") + SDL_GetError());
+            s.video_initialised_here = true;
+        }
+    } else {
+        s.windowed = opt.screen == screen_mode::window;
+        if (opt.screen == screen_mode::desktop) s.full = full_kind::desktop;
+        s.forced_renderer = opt.renderer.empty() ? nullptr : opt.renderer.c_str();
+        const bool opened = open_window(error);
+        s.forced_renderer = nullptr;
+        if (!opened) return false;
+    }
+    internal::make_frame();
+    s.pacing = opt.pacing && !opt.headless;
+    s.vsync = false;
+    SDL_RendererInfo info{};
+    if (s.renderer) SDL_GetRendererInfo(s.renderer, &info);
+    // Only a renderer that asked for vsync can have it; the others go straight to the
+    // timer. SDL's software renderer reports vsync for a window too, but it copies
+    // its frames to the window without waiting for anything, and measuring it would
+    // only cost a second of start-up.
+    if (s.pacing && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+        !(info.flags & SDL_RENDERER_SOFTWARE)) {
+        s.vsync = measure_60hz();
+        if (!s.vsync) SDL_RenderSetVSync(s.renderer, 0);
+    }
+    s.timer.emplace(pacing::now()); // the first frame is due at once
+    s.last_present = pacing::now();
+    if (s.renderer) {
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+    }
+    draw::internal::apply_defaults();
+    return true;
+}
+
+void close() {
+    if (s.watching) SDL_DelEventWatch(watch_window, nullptr);
+    s.watching = false;
+    if (s.shown) SDL_DestroyTexture(s.shown);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.shown = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    internal::drop_frame();
+    if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.video_initialised_here = false;
+    s.windowed = false;
+    s.full.reset();
+    s.bare_x = false;
+    s.window_rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+}
+
+std::string describe() {
+    if (!internal::frame()) return "closed";
+    if (!s.renderer) return "drawn in memory, off-screen 800x600";
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s.renderer, &info);
+    std::string d = std::string(info.name ? info.name : "?") + " renderer, ";
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    d += s.screen;
+    return d + ", output " + std::to_string(w) + "x" + std::to_string(h) + ", pacing " +
+           pacing_mode();
+}
+
+const char* pacing_mode() {
+    if (!s.pacing) return "none";
+    return s.vsync ? "vsync" : "timer";
+}
+
+void present() {
+    if (!internal::frame()) return;
+    // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
+    // wake-up a little late does not move the next deadline.
+    draw::internal::flush();
+    screenshot::internal::at_present();
+    if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
+    show_picture();
+    internal::frame_presented();
+    if (s.pacing && s.vsync) {
+        // A minimised or covered window may stop waiting for the vertical blank;
+        // the game must not run fast then. At a true 60 Hz this never sleeps.
+        pacing::sleep_until(pacing::vsync_hold(s.last_present, pacing::now()));
+        s.last_present = pacing::now();
+    }
+}
+
+void toggle_fullscreen() {
+    if (!s.window) return;
+    int w = 0, h = 0;
+    if (s.windowed) {
+        SDL_GetWindowPosition(s.window, &s.window_rect.x, &s.window_rect.y);
+        SDL_GetWindowSize(s.window, &s.window_rect.w, &s.window_rect.h);
+        // Started in a window: the full-screen the game would have started in.
+        enter_fullscreen(s.bare_x ? full_kind::cover : s.full.value_or(full_kind::exclusive));
+        s.windowed = false;
+        SDL_Rect bounds{};
+        if (s.full == full_kind::exclusive) {
+            w = width;
+            h = height;
+        } else if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(s.window), &bounds) == 0) {
+            w = bounds.w;
+            h = bounds.h;
+        }
+    } else {
+        leave_fullscreen();
+        s.windowed = true;
+        w = s.window_rect.w;
+        h = s.window_rect.h;
+    }
+    take_keyboard();
+    // The new size arrives when the X server or the window manager has made
+    // it; waiting for it here, a short while at most, has the frame under way
+    // drawn whole at the new size rather than half at each.
+    const Uint64 until = SDL_GetTicks64() + 250;
+    for (;;) {
+        SDL_PumpEvents();
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(s.window, &cw, &ch);
+        if ((cw == w && ch == h) || SDL_GetTicks64() >= until) break;
+        SDL_Delay(2);
+    }
+    show_kept();
+}
+
+bool windowed() {
+    return s.window && s.windowed;
+}
+
+bool encode_png(std::vector<unsigned char>& out, std::string& error) {
+    const auto px = read_pixels();
+    std::vector<unsigned char> rgb(px.size() * 3);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        rgb[i * 3 + 0] = static_cast<unsigned char>(px[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<unsigned char>(px[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<unsigned char>(px[i]);
+    }
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = width;
+    img.height = height;
+    img.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(img, size, 0, rgb.data(), width * 3, nullptr)) {
+        out.resize(size);
+        if (png_image_write_to_memory(&img, out.data(), &size, 0, rgb.data(), width * 3, nullptr)) {
+            out.resize(size);
+            return true;
+        }
+    }
+    error = img.message;
+    out.clear();
+    return false;
+}
+
+bool save_png(const std::string& path, std::string& error) {
+    std::vector<unsigned char> png;
+    if (!encode_png(png, error)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (std::fclose(f) != 0 || !written) {
+        error = path + ": cannot write the whole picture";
+        return false;
+    }
+    return true;
+}
+
+} // namespace display

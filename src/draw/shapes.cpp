@@ -1,0 +1,106 @@
+#include "draw/shapes.h"
+
+#include "common/geometry.h"
+#include "draw/draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+float plus(float base, double offset) {
+    return static_cast<float>(base + offset);
+}
+
+// A shaded polygon's parameters, as drawngon takes them.
+struct ngon {
+    float x, y, sidecount, radius, rotation, r1, g1, b1, r2, g2, b2;
+    int light_direction;
+};
+
+struct side {
+    float corners[6]; // its two outer corners and the centre
+    draw::rgb color;
+};
+
+// Side i: where it lies and the colour it takes.
+side side_of(const ngon& p, int i) {
+    const float step = 360 / p.sidecount;
+    const float a = static_cast<float>(i) * step + p.rotation;
+    const float b = static_cast<float>(i + 1) * step + p.rotation;
+    const float x1 = plus(p.x, dcos(a) * p.radius);
+    const float y1 = plus(p.y, dsin(a) * p.radius);
+    const float x2 = plus(p.x, dcos(b) * p.radius);
+    const float y2 = plus(p.y, dsin(b) * p.radius);
+    const float midx = (x1 + x2) / 2;
+    const float midy = (y1 + y2) / 2;
+    // The heading from the side back to the centre: its outward direction
+    // turned round. The side takes the second colour when that heading runs
+    // against the light, the first when it runs with it.
+    const float angle = std::fabs(point_direction(midx, midy, p.x, p.y));
+    float d = std::fabs(angle - static_cast<float>(p.light_direction));
+    while (d > 180)
+        d = std::fabs(360 - d);
+    const float multiplier = d / 180;
+    // The blend is worked out in double and only then cut to a whole number:
+    // rounding the product to a float first would turn 15 - 15 * 0.8 into
+    // exactly 3 and brighten a side that sits a hair under it.
+    const float rdif = p.r1 - p.r2;
+    const float gdif = p.g1 - p.g2;
+    const float bdif = p.b1 - p.b2;
+    return {{x1, y1, x2, y2, p.x, p.y},
+            {static_cast<int>(p.r2 + static_cast<double>(rdif) * multiplier),
+             static_cast<int>(p.g2 + static_cast<double>(gdif) * multiplier),
+             static_cast<int>(p.b2 + static_cast<double>(bdif) * multiplier)}};
+}
+
+// The colour of the last side, from parameters packed by pack().
+draw::rgb last_side_color(const float* args) {
+    const ngon p{args[0], args[1], args[2], args[3], args[4],  args[5],
+                 args[6], args[7], args[8], args[9], args[10], static_cast<int>(args[11])};
+    return side_of(p, static_cast<int>(p.sidecount - 1)).color;
+}
+
+draw::later_color pack(const ngon& p) {
+    draw::later_color c;
+    c.rule = last_side_color;
+    const float args[12] = {p.x,        p.y,  p.sidecount, p.radius,
+                            p.rotation, p.r1, p.g1,        p.b1,
+                            p.r2,       p.g2, p.b2,        static_cast<float>(p.light_direction)};
+    std::copy(std::begin(args), std::end(args), c.args);
+    return c;
+}
+} // namespace
+
+void drawngon(float x, float y, float sidecount, float radius, float rotation, float r1, float g1,
+              float b1, float r2, float g2, float b2, int light_direction) {
+    const ngon p{x, y, sidecount, radius, rotation, r1, g1, b1, r2, g2, b2, light_direction};
+    const int n = static_cast<int>(sidecount - 1);
+    if (n >= 0 && !draw::might_show(x, y, radius)) {
+        // Off screen, all that is left behind is the last side's colour, for
+        // whatever is drawn next; most often nothing is, before the next
+        // set_color, and the sides need not be worked out at all.
+        draw::set_color_later(pack(p));
+        return;
+    }
+    for (int i = 0; i <= n; ++i) {
+        const side s = side_of(p, i);
+        draw::set_color(s.color.r, s.color.g, s.color.b);
+        draw::polygon(s.corners);
+    }
+}
+
+void draw_prism(float x, float y, float sides, float xradius, float yradius, float height,
+                float rot) {
+    const float angle = 360 / sides;
+    const int n = static_cast<int>(sides - 1);
+    for (int i = 0; i <= n; ++i) {
+        const float a = static_cast<float>(i) * angle + rot;
+        const float b = static_cast<float>(i + 1) * angle + rot;
+        const float ax = plus(x, dcos(a) * xradius), ay = plus(y, dsin(a) * yradius);
+        const float anx = plus(x, dcos(b) * xradius), any = plus(y, dsin(b) * yradius);
+        const float by = ay + height, bny = any + height;
+        draw::line(ax, ay, anx, any); // the first ring's side
+        draw::line(ax, ay, anx, bny); // the side face's one diagonal
+        draw::line(ax, by, anx, bny); // the second ring's side
+    }
+}

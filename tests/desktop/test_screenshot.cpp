@@ -1,0 +1,277 @@
+// F12 keepsakes: the picture on the screen saved as a PNG file into the
+// player's pictures folder, and how that folder is found.
+#include "draw/draw.h"
+#include "platform/display.h"
+#include "platform/keys.h"
+#include "platform/places.h"
+#include "platform/screenshot.h"
+#include "support/events.h"
+#include "support/harness.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Where the pictures go ----
+
+struct user_dirs_case {
+    const char* what;
+    const char* text;
+    const char* want; // with the home folder /home/ann
+};
+
+TEST(PicturesFolder, ReadFromTheUserDirsFile) {
+    const user_dirs_case cases[] = {
+        {"the desktop's own line", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/ann/Pictures"},
+        {"a translated name among others, comments and blanks",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n\n"
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n",
+         "/home/ann/Bilder"},
+        {"an absolute path, trailing slash dropped", "XDG_PICTURES_DIR=\"/srv/shots/\"",
+         "/srv/shots"},
+        {"the last line counts", "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
+         "/home/ann/B"},
+        {"$HOME alone: the home folder", "XDG_PICTURES_DIR=\"$HOME\"\n", "/home/ann"},
+        {"a relative path is no folder", "XDG_PICTURES_DIR=\"Pictures\"\n", ""},
+        {"nothing else is expanded", "XDG_PICTURES_DIR=\"$HOMEX/Pictures\"\n", ""},
+        {"no closing quote", "XDG_PICTURES_DIR=\"$HOME/Pictures\n", ""},
+        {"a commented line", "# XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", ""},
+        {"another folder only", "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(places::pictures_from_user_dirs(c.text, "/home/ann"), c.want) << c.what;
+}
+
+// Sets environment variables for the length of a test, and puts back what was there.
+class environment {
+  public:
+    void set(const char* name, const std::string& value) {
+        keep(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void unset(const char* name) {
+        keep(name);
+        ::unsetenv(name);
+    }
+    ~environment() {
+        for (auto it = old_.rbegin(); it != old_.rend(); ++it) {
+            if (it->had)
+                ::setenv(it->name, it->value.c_str(), 1);
+            else
+                ::unsetenv(it->name);
+        }
+    }
+
+  private:
+    struct saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    void keep(const char* name) {
+        const char* v = std::getenv(name);
+        old_.push_back({name, v != nullptr, v ? v : ""});
+    }
+    std::vector<saved> old_;
+};
+
+TEST(PicturesFolder, FileThenEnvironmentThenPicturesInTheHomeFolder) {
+    harness::scratch_directory dir;
+    const std::string home = dir.path().string();
+    environment env;
+    env.set("HOME", home);
+    env.unset("XDG_CONFIG_HOME");
+    env.unset("XDG_PICTURES_DIR");
+    EXPECT_EQ(places::pictures_folder(), home + "/Pictures");
+    env.set("XDG_PICTURES_DIR", "/elsewhere/pics");
+    EXPECT_EQ(places::pictures_folder(), "/elsewhere/pics");
+    fs::create_directories(dir.path() / ".config");
+    std::ofstream(dir.path() / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
+    EXPECT_EQ(places::pictures_folder(), home + "/Fotos");
+    env.set("XDG_CONFIG_HOME", home + "/cfg"); // no file there
+    EXPECT_EQ(places::pictures_folder(), "/elsewhere/pics");
+}
+
+TEST(StateFolder, XdgStateHomeOrLocalStateInTheHomeFolder) {
+    environment env;
+    env.set("HOME", "/home/ann");
+    env.unset("XDG_STATE_HOME");
+    EXPECT_EQ(places::state_folder(), "/home/ann/.local/state/voltrane");
+    env.set("XDG_STATE_HOME", "/var/tmp/st/");
+    EXPECT_EQ(places::state_folder(), "/var/tmp/st/voltrane");
+    env.set("XDG_STATE_HOME", "relative/st"); // ignored, as the base directories rule says
+    EXPECT_EQ(places::state_folder(), "/home/ann/.local/state/voltrane");
+}
+
+TEST(ScreenshotName, SortsInTheOrderTaken) {
+    const std::vector<std::string> taken = {
+        screenshot::file_name(2026, 9, 30, 23, 59, 59, 1),
+        screenshot::file_name(2026, 10, 1, 0, 0, 0, 1),
+        screenshot::file_name(2026, 10, 1, 0, 0, 0, 2),
+        screenshot::file_name(2026, 10, 1, 0, 0, 0, 10),
+        screenshot::file_name(2026, 10, 1, 9, 5, 7, 1),
+        screenshot::file_name(2026, 10, 1, 10, 0, 0, 1),
+    };
+    EXPECT_EQ(taken[0], "2026-09-30_23-59-59_01.png");
+    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()));
+    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end());
+}
+
+// ---- Taking them ----
+
+// The PNG file's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
+std::vector<std::uint32_t> png_pixels(const std::string& path, int& w, int& h) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
+    img.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+    w = static_cast<int>(img.width);
+    h = static_cast<int>(img.height);
+    std::vector<std::uint32_t> px(rgb.size() / 3);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) |
+                rgb[3 * i + 2];
+    return px;
+}
+
+using harness::push_key;
+
+// F12 pressed and let go, taken in by a query of the game's keys.
+void press_f12() {
+    push_key(SDL_KEYDOWN, SDLK_F12);
+    push_key(SDL_KEYUP, SDLK_F12);
+    EXPECT_FALSE(keys::down(key::space));
+}
+
+std::vector<std::string> pictures_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Screenshot : public harness::display_test {
+  protected:
+    void SetUp() override {
+        harness::display_test::SetUp();
+        env.set("HOME", home.path().string());
+        env.unset("XDG_CONFIG_HOME");
+        env.unset("XDG_PICTURES_DIR");
+        keys::flush();
+    }
+    harness::scratch_directory home;
+    environment env;
+    fs::path folder() const { return home.path() / "Pictures/VOLTRANE"; }
+
+    // A picture with something in every corner and blends over a background.
+    static void draw_scene(int shift) {
+        draw::reset_state();
+        draw::set_clear_color(10, 20, 30);
+        draw::clear();
+        draw::set_color(200, 80, 40);
+        draw::rect(static_cast<float>(-20 + shift), -20, 160, 90);
+        draw::set_alpha(0.5f);
+        draw::set_color(40, 220, 90);
+        const float tri[] = {300, 100, 790, 590, 100, 599};
+        draw::polygon(tri);
+        draw::set_alpha(1);
+        draw::line(0, 599, 799, 0);
+    }
+};
+
+TEST_F(Screenshot, SavesTheFinishedFrameAsItIsShown) {
+    draw_scene(0);
+    press_f12(); // in the middle of the frame: saved once it is finished
+    EXPECT_TRUE(pictures_in(folder()).empty()) << "saved before the frame was finished";
+    draw::set_color(255, 255, 0);
+    draw::rect(700, 500, 50, 50); // still part of this frame
+    const std::vector<std::uint32_t> shown = display::read_pixels();
+    display::present();
+    const auto names = pictures_in(folder());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(screenshot::last_saved(), (folder() / names[0]).string());
+    int w = 0, h = 0;
+    const auto saved = png_pixels(screenshot::last_saved(), w, h);
+    ASSERT_EQ(w, display::width);
+    ASSERT_EQ(h, display::height);
+    EXPECT_TRUE(saved == shown) << "the file's pixels are not the frame's";
+
+    // While the game waits with the frame shown (game over, pause), the
+    // picture is taken at once; the frames drawn afterwards are untouched by it.
+    press_f12();
+    ASSERT_EQ(pictures_in(folder()).size(), 2u);
+    const auto again = png_pixels(screenshot::last_saved(), w, h);
+    EXPECT_TRUE(again == shown);
+    draw_scene(7);
+    const auto next_frame = display::read_pixels();
+    display::present();
+    draw_scene(7);
+    EXPECT_TRUE(display::read_pixels() == next_frame);
+}
+
+TEST_F(Screenshot, NamesSortInOrderAndNeverClash) {
+    draw_scene(0);
+    display::present();
+    std::vector<std::string> saved;
+    for (int i = 0; i < 4; ++i) { // within a second or two: the numbers tell them apart
+        press_f12();
+        saved.push_back(fs::path(screenshot::last_saved()).filename());
+    }
+    const auto names = pictures_in(folder());
+    EXPECT_EQ(names, saved) << "four presses, four files, in the order taken";
+    for (const std::string& n : names)
+        EXPECT_FALSE(n.starts_with(".")) << "left behind: " << n;
+}
+
+TEST_F(Screenshot, AFolderThatCannotBeMadeCostsOneLineAndNothingElse) {
+    // A file where the folder should be stops even root from making it.
+    fs::create_directories(home.path() / "Pictures");
+    std::ofstream(folder()) << "not a folder";
+    draw_scene(0);
+    display::present();
+    testing::internal::CaptureStderr();
+    press_f12();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("the screenshot could not be saved"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_regular_file(folder()));
+}
+
+TEST_F(Screenshot, F12IsNoKeyOfTheGame) {
+    std::vector<keys::change> seen;
+    static std::vector<keys::change>* out = nullptr;
+    out = &seen;
+    keys::record([](const keys::change& c) { out->push_back(c); });
+    draw_scene(0);
+    display::present();
+    // It ends no wait: only the Space after it does.
+    keys::set_wait_hook([] {
+        push_key(SDL_KEYDOWN, SDLK_F12);
+        push_key(SDL_KEYUP, SDLK_F12);
+        push_key(SDL_KEYDOWN, SDLK_SPACE);
+    });
+    keys::wait_for_key();
+    keys::set_wait_hook(nullptr);
+    keys::record(nullptr);
+    EXPECT_TRUE(keys::down(key::space));
+    ASSERT_EQ(seen.size(), 1u) << "F12 reached the keys' tape";
+    EXPECT_EQ(seen[0].code, static_cast<int>(key::space));
+    EXPECT_EQ(pictures_in(folder()).size(), 1u);
+}
+
+} // namespace
