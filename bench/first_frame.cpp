@@ -5,6 +5,7 @@
 // The game's process also reports its start-up phases, its peak resident
 // memory once the music is wholly decoded, and its CPU use while it sits on
 // the title screen. Prints; asserts nothing.
+#include "draw/frame.h"
 #include "frame_bench.h"
 
 #include "platform/assets.h"
@@ -74,7 +75,7 @@ int bare_child(bool software, bool cover, double idle_seconds) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Rect screen{0, 0, display::width, display::height};
+    SDL_Rect screen{0, 0, frame::width, frame::height};
     if (cover) SDL_GetDisplayBounds(0, &screen);
     SDL_Window* w = SDL_CreateWindow("bare", screen.x, screen.y, screen.w, screen.h,
                                      cover ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_FULLSCREEN);

@@ -1,5 +1,7 @@
 #include "sdl_trace.h"
+#include "draw/internal.h"
 
+#include "draw/frame.h"
 #include "draw/raster.h"
 #include "platform/sdl_internal.h"
 #include "support/sdl_replay.h"
@@ -72,7 +74,7 @@ class recorder final : public raster::target {
     }
 
   private:
-    static raster::canvas* frame() { return display::internal::frame(); }
+    static raster::canvas* frame() { return frame::get(); }
 };
 
 // Draws nothing at all.
@@ -134,7 +136,7 @@ void replay() {
 }
 
 void hand_over() {
-    const raster::canvas* f = display::internal::frame();
+    const raster::canvas* f = frame::get();
     if (!f) return;
     if (!handed) {
         handed_surface = SDL_CreateRGBSurfaceWithFormat(0, raster::width, raster::height, 32,

@@ -7,6 +7,7 @@
 // KEY one of escape, space, z, left, right, up, down. Frames count from 1 over
 // title and play frames alike. The random numbers use a fixed seed, so the same
 // script gives the same pictures.
+#include "desktop/png.h"
 #include "dev/headless.h"
 #include "dev/inject.h"
 #include "platform/display.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
             if (wanted.count(frame)) {
                 char name[64];
                 std::snprintf(name, sizeof name, "/frame%05d.png", frame);
-                if (!display::save_png(outdir + name, error)) {
+                if (!png::save(outdir + name, error)) {
                     std::fprintf(stderr, "cannot write %s%s: %s\n", outdir.c_str(), name,
                                  error.c_str());
                     status = 1;

@@ -1,7 +1,10 @@
 #include "platform/display.h"
 
 #include "desktop/pacer.h"
+#include "desktop/png.h"
 #include "desktop/x11_probes.h"
+#include "draw/frame.h"
+#include "draw/internal.h"
 #include "draw/raster.h"
 #include "platform/assets.h"
 #include "platform/screenshot.h"
@@ -15,17 +18,19 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <png.h>
 
 namespace display {
 namespace {
+
+constexpr int width = frame::width;
+constexpr int height = frame::height;
 
 // The kinds of full-screen: a borderless window over the whole screen of a
 // bare X server, a true 800 x 600 mode, and the desktop's own mode.
 enum class full_kind { cover, exclusive, desktop };
 
 struct state {
-    // The game draws its frame itself, in memory (display_shared.cpp); a window shows it through
+    // The game draws its frame itself, in memory (draw/frame.h); a window shows it through
     // one streaming texture on whatever renderer the machine has, scaled with
     // its shape kept. Off-screen there is the frame alone.
     SDL_Window* window = nullptr;
@@ -101,21 +106,12 @@ void name_window_class() {
 // The game's icon on its window (title bars, task switchers, docks that do
 // not look the desktop entry up), from the picture embedded in the game.
 void set_window_icon(SDL_Window* window) {
-    const auto bytes = asset_store::open("incbin::window_icon.png");
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (bytes.empty() || !png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
-        return;
-    img.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(img));
-    const int pitch = static_cast<int>(PNG_IMAGE_ROW_STRIDE(img));
-    if (!png_image_finish_read(&img, nullptr, rgba.data(), pitch, nullptr)) {
-        png_image_free(&img);
-        return;
-    }
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), static_cast<int>(img.width),
-                                                           static_cast<int>(img.height), 32, pitch,
-                                                           SDL_PIXELFORMAT_RGBA32);
+    const png::rgba_picture pic = png::decode_rgba(asset_store::open("incbin::window_icon.png"));
+    if (pic.pixels.empty()) return;
+    std::vector<unsigned char> rgba = pic.pixels;
+    const int pitch = pic.width * 4;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), pic.width, pic.height, 32,
+                                                           pitch, SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon); // SDL keeps a copy
     SDL_FreeSurface(icon);
@@ -189,8 +185,8 @@ void leave_fullscreen() {
 // and scaled into the output, black bars where the shapes differ. At the
 // game's own size every pixel is shown as it is.
 bool compose_picture() {
-    if (!s.renderer || !s.shown || !internal::frame()) return false;
-    SDL_UpdateTexture(s.shown, nullptr, internal::frame()->pixels(), width * 4);
+    if (!s.renderer || !s.shown || !frame::get()) return false;
+    SDL_UpdateTexture(s.shown, nullptr, frame::get()->pixels(), width * 4);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s.renderer, &w, &h);
     SDL_SetTextureScaleMode(s.shown,
@@ -212,7 +208,7 @@ void show_picture() {
 // for a key (game over) and draws nothing. A frame being drawn is left alone:
 // it is shown whole when it is presented.
 void show_kept() {
-    if (!internal::frame_under_way()) show_picture();
+    if (!frame::under_way()) show_picture();
 }
 
 // The window settles at its new size some time after a switch (a window
@@ -331,9 +327,6 @@ namespace internal {
 SDL_Renderer* renderer() {
     return s.renderer;
 }
-void show_frame() {
-    show_picture();
-}
 std::vector<std::uint32_t> shown_frame() {
     std::vector<std::uint32_t> px;
     int w = 0, h = 0;
@@ -352,6 +345,14 @@ std::vector<std::uint32_t> shown_frame() {
 }
 } // namespace internal
 
+bool is_open() {
+    return frame::get() != nullptr;
+}
+
+void show_frame() {
+    show_picture();
+}
+
 bool open(const options& opt, std::string& error) {
     close();
     if (opt.headless) {
@@ -368,7 +369,7 @@ bool open(const options& opt, std::string& error) {
         s.forced_renderer = nullptr;
         if (!opened) return false;
     }
-    internal::make_frame();
+    frame::make();
     s.pacing = opt.pacing && !opt.headless;
     s.vsync = false;
     SDL_RendererInfo info{};
@@ -401,7 +402,7 @@ void close() {
     s.shown = nullptr;
     s.renderer = nullptr;
     s.window = nullptr;
-    internal::drop_frame();
+    frame::drop();
     if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video_initialised_here = false;
     s.windowed = false;
@@ -411,7 +412,7 @@ void close() {
 }
 
 std::string describe() {
-    if (!internal::frame()) return "closed";
+    if (!frame::get()) return "closed";
     if (!s.renderer) return "drawn in memory, off-screen 800x600";
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
@@ -429,14 +430,14 @@ const char* pacing_mode() {
 }
 
 void present() {
-    if (!internal::frame()) return;
+    if (!frame::get()) return;
     // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
     // wake-up a little late does not move the next deadline.
     draw::internal::flush();
     screenshot::internal::at_present();
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     show_picture();
-    internal::frame_presented();
+    frame::presented();
     if (s.pacing && s.vsync) {
         // A minimised or covered window may stop waiting for the vertical blank;
         // the game must not run fast then. At a true 60 Hz this never sleeps.
@@ -485,48 +486,6 @@ void toggle_fullscreen() {
 
 bool windowed() {
     return s.window && s.windowed;
-}
-
-bool encode_png(std::vector<unsigned char>& out, std::string& error) {
-    const auto px = read_pixels();
-    std::vector<unsigned char> rgb(px.size() * 3);
-    for (std::size_t i = 0; i < px.size(); ++i) {
-        rgb[i * 3 + 0] = static_cast<unsigned char>(px[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<unsigned char>(px[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<unsigned char>(px[i]);
-    }
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = width;
-    img.height = height;
-    img.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (png_image_write_get_memory_size(img, size, 0, rgb.data(), width * 3, nullptr)) {
-        out.resize(size);
-        if (png_image_write_to_memory(&img, out.data(), &size, 0, rgb.data(), width * 3, nullptr)) {
-            out.resize(size);
-            return true;
-        }
-    }
-    error = img.message;
-    out.clear();
-    return false;
-}
-
-bool save_png(const std::string& path, std::string& error) {
-    std::vector<unsigned char> png;
-    if (!encode_png(png, error)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    if (std::fclose(f) != 0 || !written) {
-        error = path + ": cannot write the whole picture";
-        return false;
-    }
-    return true;
 }
 
 } // namespace display

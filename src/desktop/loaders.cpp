@@ -1,8 +1,9 @@
 // Decoding of the embedded pictures (libpng) and fonts (FreeType) into the
 // ARGB8888 pixels the rasterizer copies from.
 #include "draw/draw.h"
-#include "platform/sdl_internal.h"
+#include "draw/internal.h"
 
+#include <cstdint>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
@@ -21,9 +22,10 @@ image load_image(std::span<const unsigned char> png_bytes) {
         return {};
     }
     const int w = static_cast<int>(png.width), h = static_cast<int>(png.height);
-    std::vector<Uint32> argb(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
     for (std::size_t i = 0; i < argb.size(); ++i) {
-        const Uint32 r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2], a = rgba[i * 4 + 3];
+        const std::uint32_t r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2],
+                            a = rgba[i * 4 + 3];
         // Black is the mask colour: those pixels are not drawn at all.
         argb[i] = (r | g | b) == 0 ? 0u : (a << 24) | (r << 16) | (g << 8) | b;
     }
@@ -89,20 +91,20 @@ font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size) {
             y += row_h + 1;
             row_h = 0;
         }
-        g.src = SDL_Rect{x, y, w, h};
+        g.src = raster::rect{x, y, w, h};
         x += w + 1;
         row_h = std::max(row_h, h);
     }
     FT_Done_Face(face);
 
     const int atlas_h = std::max(1, y + row_h);
-    std::vector<Uint32> argb(static_cast<std::size_t>(atlas_w) * atlas_h, 0u);
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(atlas_w) * atlas_h, 0u);
     for (int ch = 32; ch < 127; ++ch) {
         const glyph_box& g = data->glyphs[ch];
         const bitmap& bm = bitmaps[static_cast<std::size_t>(ch)];
         for (int r = 0; r < bm.h; ++r)
             for (int c = 0; c < bm.w; ++c) {
-                const Uint32 cov = bm.cov[static_cast<std::size_t>(r) * bm.w + c];
+                const std::uint32_t cov = bm.cov[static_cast<std::size_t>(r) * bm.w + c];
                 argb[static_cast<std::size_t>(g.src.y + r) * atlas_w + g.src.x + c] =
                     cov ? (cov << 24) | 0xffffffu : 0u;
             }

@@ -1,9 +1,11 @@
 #include "platform/screenshot.h"
+#include "desktop/png.h"
+#include "draw/internal.h"
 
+#include "draw/frame.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/places.h"
-#include "platform/sdl_internal.h"
 
 #include <cstdio>
 #include <ctime>
@@ -37,7 +39,7 @@ void save_now() {
         return;
     }
     std::vector<unsigned char> png;
-    if (!display::encode_png(png, error)) {
+    if (!png::encode(png, error)) {
         fail(error);
         return;
     }
@@ -84,7 +86,7 @@ std::string file_name(int year, int month, int day, int hour, int minute, int se
 
 void take() {
     if (!display::is_open()) return;
-    if (display::internal::frame_under_way())
+    if (frame::under_way())
         pending = true;
     else
         save_now();

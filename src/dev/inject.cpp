@@ -1,6 +1,6 @@
 #include "dev/inject.h"
 
-#include "platform/sdl_internal.h"
+#include <SDL.h>
 
 namespace inject {
 namespace {

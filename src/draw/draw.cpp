@@ -1,9 +1,9 @@
 #include "draw/draw.h"
 
 #include "common/trig.h"
+#include "draw/frame.h"
+#include "draw/internal.h"
 #include "draw/raster.h"
-#include "platform/display.h"
-#include "platform/sdl_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@ struct drawing_state {
     int clear_r = 0, clear_g = 0, clear_b = 0;
     font current;
     bool color_later = false; // r, g and b are still to be worked out by `later`
-    later_color later;
+    internal::later_color later;
 };
 drawing_state st;
 
@@ -41,7 +41,7 @@ void settle_color() {
 raster::target* redirected = nullptr;
 
 raster::target* out() {
-    raster::target* frame = display::internal::frame_to_draw_on();
+    raster::target* frame = frame::to_draw_on();
     return redirected ? redirected : frame;
 }
 
@@ -106,14 +106,14 @@ scratch_buffers scratch;
 bool shortcuts = true;
 
 bool on_screen(int x, int y) {
-    return x >= 0 && y >= 0 && x < display::width && y < display::height;
+    return x >= 0 && y >= 0 && x < frame::width && y < frame::height;
 }
 
 // Whether a box of the screen, in pixels, could hold a lit pixel. A filled
 // shape lights the pixels whose centres it covers and a turned image may blur
 // a pixel beyond its edge, so a pixel's margin is kept on every side.
 bool box_on_screen(float left, float top, float right, float bottom) {
-    return right >= -1 && bottom >= -1 && left <= display::width + 1 && top <= display::height + 1;
+    return right >= -1 && bottom >= -1 && left <= frame::width + 1 && top <= frame::height + 1;
 }
 
 // Drawing held back to go to the rasterizer in one call: pixels of one colour
@@ -219,6 +219,10 @@ void redirect(raster::target* t) {
     if (out()) flush_held();
     redirected = t;
 }
+void set_color_later(const later_color& c) {
+    st.color_later = c.rule != nullptr;
+    st.later = c;
+}
 } // namespace internal
 
 void set_shortcuts(bool on) {
@@ -245,10 +249,6 @@ void set_color(int r, int g, int b) {
     st.r = clamp_byte(r);
     st.g = clamp_byte(g);
     st.b = clamp_byte(b);
-}
-void set_color_later(const later_color& c) {
-    st.color_later = c.rule != nullptr;
-    st.later = c;
 }
 void set_alpha(float a) {
     st.a = std::clamp(a, 0.0f, 1.0f);
@@ -316,15 +316,15 @@ void line(float x1, float y1, float x2, float y2) {
     int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
     const int ex = static_cast<int>(b.x), ey = static_cast<int>(b.y);
     if (shortcuts) {
-        if (std::max(x, ex) < 0 || std::min(x, ex) >= display::width || std::max(y, ey) < 0 ||
-            std::min(y, ey) >= display::height)
+        if (std::max(x, ex) < 0 || std::min(x, ex) >= frame::width || std::max(y, ey) < 0 ||
+            std::min(y, ey) >= frame::height)
             return;
         if (y == ey || x == ex) {
             // Straight across or down (the arena's border, the radar's frame):
             // only the stretch on screen. The pixels are the same ones whatever
             // their order, as each is drawn once.
             const bool across = y == ey;
-            const int limit = across ? display::width - 1 : display::height - 1;
+            const int limit = across ? frame::width - 1 : frame::height - 1;
             const int from = std::max(0, across ? std::min(x, ex) : std::min(y, ey));
             const int to = std::min(limit, across ? std::max(x, ex) : std::max(y, ey));
             auto& pts = points_in_current_color();

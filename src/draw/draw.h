@@ -60,16 +60,6 @@ void image(const ::image& img, float x, float y);
 void text(std::string_view s, float x, float y);
 int text_width(std::string_view s);
 
-// A colour worked out only when it is needed: `rule(args)` gives what
-// set_color would have been given, and is called, once, by the first drawing
-// or query that uses the colour; a set_color before that drops it unused. For a
-// shape skipped off screen, whose colour costs more to work out than to skip.
-struct later_color {
-    rgb (*rule)(const float* args) = nullptr;
-    float args[16] = {};
-};
-void set_color_later(const later_color& c);
-
 // Whether anything drawn within `radius` of (x, y), with the current origin and
 // rotation, could show on screen. Lets a shape that is costly to work out skip
 // the work where it would only be clipped away; always true with the shortcuts off.

@@ -1,6 +1,6 @@
 #include "draw/prepared.h"
 
-#include "platform/sdl_internal.h"
+#include "draw/internal.h"
 
 namespace prepared {
 namespace {

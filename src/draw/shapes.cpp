@@ -2,6 +2,7 @@
 
 #include "common/geometry.h"
 #include "draw/draw.h"
+#include "draw/internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +61,8 @@ draw::rgb last_side_color(const float* args) {
     return side_of(p, static_cast<int>(p.sidecount - 1)).color;
 }
 
-draw::later_color pack(const ngon& p) {
-    draw::later_color c;
+draw::internal::later_color pack(const ngon& p) {
+    draw::internal::later_color c;
     c.rule = last_side_color;
     const float args[12] = {p.x,        p.y,  p.sidecount, p.radius,
                             p.rotation, p.r1, p.g1,        p.b1,
@@ -79,7 +80,7 @@ void drawngon(float x, float y, float sidecount, float radius, float rotation, f
         // Off screen, all that is left behind is the last side's colour, for
         // whatever is drawn next; most often nothing is, before the next
         // set_color, and the sides need not be worked out at all.
-        draw::set_color_later(pack(p));
+        draw::internal::set_color_later(pack(p));
         return;
     }
     for (int i = 0; i <= n; ++i) {

@@ -1,10 +1,10 @@
 #include "objects/bullet.h"
+#include "common/random.h"
 
 #include "common/geometry.h"
 #include "draw/draw.h"
 #include "objects/chunk.h"
 #include "objects/player.h"
-#include "platform/system.h"
 #include "world/state.h"
 
 void bullet::create(float x, float y, float direction, float speed,

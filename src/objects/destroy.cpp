@@ -1,6 +1,6 @@
 // A ship shot down.
 #include "common/geometry.h"
-#include "platform/system.h"
+#include "common/random.h"
 // The one call from the arena up to the shell: the player's ship shot down
 // ends the game, and the game-over screen is the shell's.
 #include "objects/chunk.h"

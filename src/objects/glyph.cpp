@@ -1,8 +1,8 @@
 #include "objects/glyph.h"
+#include "common/random.h"
 
 #include "draw/draw.h"
 #include "draw/shapes.h"
-#include "platform/system.h"
 #include "world/state.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The computer's pilots, and the waves of ships they fly.
 #include "common/geometry.h"
+#include "common/random.h"
 #include "objects/glyph.h"
 #include "objects/player.h"
-#include "platform/system.h"
 #include "world/state.h"
 
 void player::chase(float tx, float ty) {

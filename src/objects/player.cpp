@@ -1,4 +1,5 @@
 #include "objects/player.h"
+#include "common/random.h"
 
 #include "common/geometry.h"
 #include "draw/draw.h"
@@ -7,7 +8,6 @@
 #include "objects/glyph.h"
 #include "objects/particle.h"
 #include "platform/keys.h"
-#include "platform/system.h"
 #include "world/state.h"
 
 void player::create(float x, float y, float direction, std::int32_t HP, std::int32_t controllable) {

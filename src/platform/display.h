@@ -7,9 +7,6 @@
 
 namespace display {
 
-constexpr int width = 800;
-constexpr int height = 600;
-
 // Where the picture goes on a desktop.
 enum class screen_mode {
     // A true 800 x 600 mode at 60 Hz where the screen has one; otherwise the
@@ -44,6 +41,9 @@ bool is_open();
 
 // Shows the finished frame and waits for the next frame's turn.
 void present();
+// Shows the frame as it is now, at once and unpaced: a screen that waits with
+// a picture of its own (the pause) puts it up this way.
+void show_frame();
 
 // Full-screen to window and back (F11, Alt+Enter): full-screen of the kind in
 // use before, or of the default kind for a game started in a window. The
@@ -59,14 +59,5 @@ std::string describe();
 
 // How presents are paced, for diagnostics: "vsync", "timer" or "none".
 const char* pacing_mode();
-
-// The pixels last drawn (before or after present), 0xRRGGBB per pixel, row by row.
-std::vector<std::uint32_t> read_pixels();
-std::uint32_t read_pixel(int x, int y);
-
-// Writes the current picture to a PNG file.
-bool save_png(const std::string& path, std::string& error);
-// The current picture as the bytes of a PNG file.
-bool encode_png(std::vector<unsigned char>& out, std::string& error);
 
 } // namespace display

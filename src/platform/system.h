@@ -1,6 +1,6 @@
 #pragma once
-// Start and end of the platform, clock and random numbers: the small services
-// the game takes from its platform.
+// Start and end of the platform, and its clock: the small services the game
+// takes from its machine.
 #include <cstdint>
 #include <string>
 
@@ -8,15 +8,6 @@ namespace clock_ms {
 // Milliseconds of wall-clock time since the epoch (different on every run).
 std::uint64_t now();
 } // namespace clock_ms
-
-namespace rng {
-// Seeds the game's one random generator.
-void seed(std::uint64_t s);
-// A uniform whole number from the inclusive range, the bounds in either order.
-int range(int a, int b);
-// The generator's whole state, read without drawing a number (replays compare it).
-std::uint64_t state();
-} // namespace rng
 
 namespace platform {
 // Starts the platform's events and gamepads, once for the run: a second call

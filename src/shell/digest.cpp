@@ -1,8 +1,9 @@
 #include "shell/digest.h"
+#include "common/random.h"
 
+#include "draw/frame.h"
 #include "objects/arena.h"
 #include "platform/display.h"
-#include "platform/system.h"
 #include "world/state.h"
 
 #include <cstring>
@@ -162,7 +163,7 @@ std::uint64_t game_digest() {
 
 std::uint64_t picture_digest() {
     std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (const std::uint32_t px : display::read_pixels()) {
+    for (const std::uint32_t px : frame::read_pixels()) {
         h ^= px & 0xffffffu; // the colour: what any screen or canvas shows of it
         h *= 0x100000001b3ULL;
     }

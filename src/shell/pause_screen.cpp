@@ -1,9 +1,10 @@
 #include "shell/pause_screen.h"
 
 #include "draw/draw.h"
+#include "draw/frame.h"
+#include "draw/internal.h"
 #include "draw/raster.h"
 #include "platform/display.h"
-#include "platform/sdl_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +44,13 @@ class drawing_state_kept {
 void keep_frame() {
     release();
     draw::internal::flush();
-    const raster::canvas* frame = display::internal::frame();
+    const raster::canvas* frame = frame::get();
     if (!frame) return;
-    kept.assign(frame->pixels(), frame->pixels() + display::width * display::height);
+    kept.assign(frame->pixels(), frame->pixels() + frame::width * frame::height);
 }
 
 void show(const font& f) {
-    raster::canvas* frame = display::internal::frame_to_draw_on();
+    raster::canvas* frame = frame::to_draw_on();
     if (!frame) return;
     if (kept.empty())
         frame->clear({0, 0, 0, 255});
@@ -64,16 +65,16 @@ void show(const font& f) {
         constexpr float band_top = 168, band = 64;
         draw::set_color(0, 0, 0);
         draw::set_alpha(0.6f);
-        draw::rect(0, band_top, display::width, band);
+        draw::rect(0, band_top, frame::width, band);
         draw::set_font(f);
         draw::set_color(255, 255, 255);
         draw::set_alpha(1);
         const char* word = "Paused";
-        const float x = std::floor((display::width - draw::text_width(word)) / 2.0f);
+        const float x = std::floor((frame::width - draw::text_width(word)) / 2.0f);
         draw::text(word, x, band_top + (band - static_cast<float>(f.size)) / 2 - 4);
     }
     draw::internal::flush();
-    display::internal::show_frame();
+    display::show_frame();
 }
 
 void release() {

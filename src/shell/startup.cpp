@@ -1,3 +1,4 @@
+#include "common/random.h"
 #include "draw/draw.h"
 #include "objects/arena.h"
 #include "platform/assets.h"

@@ -1,11 +1,12 @@
 #include "shell/title.h"
+#include "common/random.h"
 
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "draw/hsv.h"
 #include "draw/shapes.h"
 #include "objects/chunk.h"
 #include "platform/display.h"
-#include "platform/system.h"
 #include "world/state.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@
 namespace shell {
 
 void spawn_title_chunk() {
-    const int x = rng::range(1, display::width);
+    const int x = rng::range(1, frame::width);
     const int speed = rng::range(1, 3);
     const int hue = rng::range(1, 360);
     const int radius = rng::range(1, 14);
@@ -23,7 +24,7 @@ void spawn_title_chunk() {
 }
 
 void draw_veil_and_frame() {
-    constexpr int w = display::width, h = display::height;
+    constexpr int w = frame::width, h = frame::height;
     setHSV(blue_hue, 0.8f, 255);
     draw::set_alpha(0.2f);
     draw::rect(0, 0, w, h);
@@ -45,7 +46,7 @@ void draw_title_screen() {
     // Closer together towards the top, like a floor seen from above.
     for (int i = 0; i <= 10; ++i) {
         const float y = static_cast<float>(128 + i * i);
-        draw::line(0, y, display::width, y);
+        draw::line(0, y, frame::width, y);
     }
     draw::set_alpha(0.7f);
     draw::set_font(game::title_font);

@@ -5,6 +5,8 @@
 #include "platform/display.h"
 
 #include "draw/draw.h"
+#include "draw/frame.h"
+#include "draw/internal.h"
 #include "draw/raster.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
@@ -17,6 +19,9 @@
 
 namespace display {
 namespace {
+
+constexpr int width = frame::width;
+constexpr int height = frame::height;
 
 struct state {
     SDL_Window* window = nullptr; // holds the page's keyboard, focus and gamepad events
@@ -59,8 +64,8 @@ EM_JS(int, page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 
 // ARGB words to the canvas's R, G, B, A bytes, opaque.
 void show_picture() {
-    if (!internal::frame()) return;
-    const std::uint32_t* px = internal::frame()->pixels();
+    if (!frame::get()) return;
+    const std::uint32_t* px = frame::get()->pixels();
     s.rgba.resize(static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < s.rgba.size(); ++i) {
         const std::uint32_t p = px[i];
@@ -75,17 +80,22 @@ namespace internal {
 SDL_Renderer* renderer() {
     return nullptr; // the page's canvas needs none
 }
-void show_frame() {
-    show_picture();
-}
 std::vector<std::uint32_t> shown_frame() {
     // The canvas shows the frame pixel for pixel; the page does the scaling.
-    std::vector<std::uint32_t> px = read_pixels();
+    std::vector<std::uint32_t> px = frame::read_pixels();
     for (auto& p : px)
         p &= 0xffffffu;
     return px;
 }
 } // namespace internal
+
+bool is_open() {
+    return frame::get() != nullptr;
+}
+
+void show_frame() {
+    show_picture();
+}
 
 bool open(const options& opt, std::string& error) {
     close();
@@ -106,7 +116,7 @@ bool open(const options& opt, std::string& error) {
             return false;
         }
     }
-    internal::make_frame();
+    frame::make();
     s.pacing = opt.pacing && !opt.headless;
     draw::internal::apply_defaults();
     return true;
@@ -115,13 +125,13 @@ bool open(const options& opt, std::string& error) {
 void close() {
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
-    internal::drop_frame();
+    frame::drop();
     if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video_initialised_here = false;
 }
 
 std::string describe() {
-    if (!internal::frame()) return "closed";
+    if (!frame::get()) return "closed";
     return std::string("the page's canvas, 800x600, pacing ") + pacing_mode();
 }
 
@@ -130,12 +140,12 @@ const char* pacing_mode() {
 }
 
 void present() {
-    if (!internal::frame()) return;
+    if (!frame::get()) return;
     draw::internal::flush();
     show_picture();
     // The canvas holds the finished frame now: a screenshot is taken from it.
     screenshot::internal::at_present();
-    internal::frame_presented();
+    frame::presented();
     web_music::each_frame();
     if (s.pacing) {
         page_next_frame();

@@ -2,6 +2,7 @@
 // were decoded when it was built, by the desktop's own decoders, and are
 // embedded prepared (tools/prepare_web_assets.cpp).
 #include "draw/draw.h"
+#include "draw/internal.h"
 #include "draw/prepared.h"
 
 image load_image(std::span<const unsigned char> bytes) {

@@ -1,8 +1,9 @@
 // F12 in a browser: the picture on the canvas, downloaded as a PNG file named
 // by the date and time, as the desktop names its screenshots.
 #include "platform/screenshot.h"
+#include "draw/internal.h"
 
-#include "platform/sdl_internal.h"
+#include "draw/frame.h"
 
 #include <emscripten.h>
 
@@ -49,7 +50,7 @@ void save_now() {
 } // namespace
 
 void take() {
-    if (display::internal::frame_under_way())
+    if (frame::under_way())
         s.due = true;
     else
         save_now();

@@ -3,6 +3,7 @@
 // whose full-screen covers the driver's 1024 x 768 desktop. The same things on
 // a real X server, seen from outside, are in tests/process/window_modes.sh.
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/sdl_internal.h"
@@ -51,7 +52,7 @@ shot take_shot() {
     s.px.resize(static_cast<std::size_t>(s.out.w) * static_cast<std::size_t>(s.out.h));
     SDL_RenderSetLogicalSize(r, 0, 0);
     SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB888, s.px.data(), s.out.w * 4);
-    SDL_RenderSetLogicalSize(r, display::width, display::height);
+    SDL_RenderSetLogicalSize(r, frame::width, frame::height);
     return s;
 }
 

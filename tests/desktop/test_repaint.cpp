@@ -4,6 +4,7 @@
 // Needs an X display: run under Xvfb by tests/draw/opengl_draw.sh, on the
 // software renderer, whose window can be read back after a present.
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/sdl_internal.h"
@@ -20,9 +21,9 @@ namespace {
 // What the window shows now, 0xRRGGBB row by row.
 std::vector<std::uint32_t> on_screen() {
     SDL_Renderer* r = display::internal::renderer();
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(display::width) * display::height);
-    const SDL_Rect all{0, 0, display::width, display::height};
-    if (SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_RGB888, px.data(), display::width * 4) != 0)
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(frame::width) * frame::height);
+    const SDL_Rect all{0, 0, frame::width, frame::height};
+    if (SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_RGB888, px.data(), frame::width * 4) != 0)
         px.clear();
     for (auto& p : px)
         p &= 0xffffffu;
@@ -76,7 +77,7 @@ TEST_P(X11Repaint, TheWaitingPictureIsShownAgain) {
     draw::set_alpha(0.5f);
     draw::rect(100, 100, 300, 200);
     display::present();
-    const std::vector<std::uint32_t> picture = display::read_pixels();
+    const std::vector<std::uint32_t> picture = frame::read_pixels();
     ASSERT_EQ(on_screen(), picture) << "the window does not show the frame presented";
 
     cover();

@@ -1,6 +1,7 @@
 // F12 keepsakes: the picture on the screen saved as a PNG file into the
 // player's pictures folder, and how that folder is found.
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/places.h"
@@ -200,15 +201,15 @@ TEST_F(Screenshot, SavesTheFinishedFrameAsItIsShown) {
     EXPECT_TRUE(pictures_in(folder()).empty()) << "saved before the frame was finished";
     draw::set_color(255, 255, 0);
     draw::rect(700, 500, 50, 50); // still part of this frame
-    const std::vector<std::uint32_t> shown = display::read_pixels();
+    const std::vector<std::uint32_t> shown = frame::read_pixels();
     display::present();
     const auto names = pictures_in(folder());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(screenshot::last_saved(), (folder() / names[0]).string());
     int w = 0, h = 0;
     const auto saved = png_pixels(screenshot::last_saved(), w, h);
-    ASSERT_EQ(w, display::width);
-    ASSERT_EQ(h, display::height);
+    ASSERT_EQ(w, frame::width);
+    ASSERT_EQ(h, frame::height);
     EXPECT_TRUE(saved == shown) << "the file's pixels are not the frame's";
 
     // While the game waits with the frame shown (game over, pause), the
@@ -218,10 +219,10 @@ TEST_F(Screenshot, SavesTheFinishedFrameAsItIsShown) {
     const auto again = png_pixels(screenshot::last_saved(), w, h);
     EXPECT_TRUE(again == shown);
     draw_scene(7);
-    const auto next_frame = display::read_pixels();
+    const auto next_frame = frame::read_pixels();
     display::present();
     draw_scene(7);
-    EXPECT_TRUE(display::read_pixels() == next_frame);
+    EXPECT_TRUE(frame::read_pixels() == next_frame);
 }
 
 TEST_F(Screenshot, NamesSortInOrderAndNeverClash) {

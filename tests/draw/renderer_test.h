@@ -6,6 +6,8 @@
 // OpenGL cases need an X display of any size; they are run by
 // tests/draw/opengl_draw.sh under Xvfb, where Mesa's llvmpipe takes the
 // same path through SDL as a GPU driver.
+#include "draw/frame.h"
+#include "draw/internal.h"
 #include "platform/display.h"
 #include "platform/sdl_internal.h"
 #include "support/harness.h"
@@ -61,15 +63,15 @@ class renderer_test : public ::testing::TestWithParam<renderer> {
     bool gl() const { return GetParam() == renderer::opengl; }
     // The window shows the frame in memory, every pixel as it is.
     static void expect_shown_as_drawn() {
-        const std::vector<std::uint32_t> drawn = display::read_pixels();
+        const std::vector<std::uint32_t> drawn = frame::read_pixels();
         const std::vector<std::uint32_t> shown = display::internal::shown_frame();
         ASSERT_EQ(shown.size(), drawn.size());
         std::size_t differing = 0, first = 0;
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (shown[i] != drawn[i] && differing++ == 0) first = i;
-        EXPECT_EQ(differing, 0u) << "first at (" << first % display::width << ", "
-                                 << first / display::width << "): shown " << std::hex
-                                 << shown[first] << ", drawn " << drawn[first];
+        EXPECT_EQ(differing, 0u) << "first at (" << first % frame::width << ", "
+                                 << first / frame::width << "): shown " << std::hex << shown[first]
+                                 << ", drawn " << drawn[first];
     }
 };
 

@@ -1,4 +1,5 @@
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "draw/renderer_test.h"
 #include "platform/assets.h"
 
@@ -156,15 +157,15 @@ TEST_P(Draw, EveryDrawingMovesWithTheOriginAndWholePixelsAtEveryPosition) {
                         d.at(sx, sy);
                     }
                     draw::set_origin(0, 0);
-                    return display::read_pixels();
+                    return frame::read_pixels();
                 };
                 const auto moved = make(px + 60, py + 50);
                 const auto here = make(px, py);
                 int wrong = 0;
                 for (int y = 0; y < 60; ++y)
                     for (int x = 0; x < 60; ++x)
-                        wrong += here[y * display::width + x] !=
-                                 moved[(y + 50) * display::width + x + 60];
+                        wrong +=
+                            here[y * frame::width + x] != moved[(y + 50) * frame::width + x + 60];
                 EXPECT_TRUE(std::any_of(moved.begin(), moved.end(), [](auto p) { return p != 0; }))
                     << d.what;
                 EXPECT_EQ(wrong, 0) << d.what << (way == 0 ? " through the origin" : "") << " at ("
@@ -215,7 +216,7 @@ TEST_P(Draw, CornersFallInThePixelThatAPointThereLights) {
         for (int y = my - 6; y <= my + 6; ++y)
             EXPECT_EQ(lit(mx - 2, y), y >= my - 2 && y <= my + 2)
                 << "arrow at " << c.x + 20 << ", " << c.y + 20 << ": row " << y;
-        const auto further_in = display::read_pixels();
+        const auto further_in = frame::read_pixels();
         draw::clear();
         draw::image(arrow, c.x, c.y);
         for (int y = 0; y < 12; ++y)
@@ -327,10 +328,10 @@ TEST_P(Draw, EllipseIsThePolygonOfAtLeastTwelveCornersInscribedInItsBox) {
         }
         draw::clear();
         draw::ellipse(c.x, c.y, c.w, c.h);
-        const auto ellipse = display::read_pixels();
+        const auto ellipse = frame::read_pixels();
         draw::clear();
         draw::polygon(xy);
-        const auto polygon = display::read_pixels();
+        const auto polygon = frame::read_pixels();
         int lit_pixels = 0, wrong = 0;
         for (std::size_t i = 0; i < ellipse.size(); ++i) {
             lit_pixels += ellipse[i] != 0;

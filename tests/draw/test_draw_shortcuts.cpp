@@ -4,6 +4,7 @@
 // pixel, nor the drawing state the next drawing inherits. Each case draws the
 // same thing with them on and off and compares whole frames.
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "draw/renderer_test.h"
 #include "draw/shapes.h"
 #include "objects/glyph.h"
@@ -36,7 +37,7 @@ frame_and_state drawn(const std::function<void()>& scene, bool shortcuts) {
     scene();
     frame_and_state out;
     out.color = draw::color();
-    out.pixels = display::read_pixels();
+    out.pixels = frame::read_pixels();
     draw::set_shortcuts(true);
     return out;
 }
@@ -47,8 +48,8 @@ std::string first_difference(const std::vector<std::uint32_t>& a,
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i]) {
             char s[96];
-            std::snprintf(s, sizeof s, "(%zu, %zu): %06x with, %06x without", i % display::width,
-                          i / display::width, a[i], b[i]);
+            std::snprintf(s, sizeof s, "(%zu, %zu): %06x with, %06x without", i % frame::width,
+                          i / frame::width, a[i], b[i]);
             return s;
         }
     return a.size() == b.size() ? "" : "sizes differ";
@@ -208,7 +209,7 @@ std::vector<std::uint64_t> play_and_hash(bool shortcuts, std::vector<std::uint64
         if (auto human = player_list.front(); human && human->controllable == 1) human->HP = 6;
         shell::step();
         std::uint64_t h = 0xcbf29ce484222325ULL;
-        for (std::uint32_t p : display::read_pixels()) {
+        for (std::uint32_t p : frame::read_pixels()) {
             h ^= p;
             h *= 0x100000001b3ULL;
         }

@@ -3,10 +3,10 @@
 // around the screen's edges, every frame of the kept recorded games, and a
 // long run of the title screen must come out the same to the byte.
 #include "draw/draw.h"
+#include "draw/internal.h"
 #include "draw/raster.h"
 #include "draw/shapes.h"
 #include "platform/assets.h"
-#include "platform/sdl_internal.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 #include "support/harness.h"

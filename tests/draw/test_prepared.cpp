@@ -1,8 +1,8 @@
 // The browser build loads its pictures and fonts from prepared bytes: they
 // must give exactly what the desktop's decoders give.
+#include "draw/internal.h"
 #include "draw/prepared.h"
 #include "platform/assets.h"
-#include "platform/sdl_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,10 @@ TEST(Prepared, FontsComeBackGlyphForGlyphAtEachSize) {
             EXPECT_EQ(a.advance, b.advance) << c;
             EXPECT_EQ(a.left, b.left) << c;
             EXPECT_EQ(a.top, b.top) << c;
-            EXPECT_TRUE(SDL_RectEquals(&a.src, &b.src)) << c;
+            EXPECT_EQ(a.src.x, b.src.x) << c;
+            EXPECT_EQ(a.src.y, b.src.y) << c;
+            EXPECT_EQ(a.src.w, b.src.w) << c;
+            EXPECT_EQ(a.src.h, b.src.h) << c;
         }
     }
     EXPECT_FALSE(prepared::decode_font(bytes, 15).data); // a size never prepared

@@ -3,6 +3,7 @@
 // for every kind of drawing across and around the screen's edges, with each of
 // the blending loops this machine has.
 #include "draw/draw.h"
+#include "draw/internal.h"
 #include "draw/raster.h"
 #include "platform/assets.h"
 #include "platform/display.h"

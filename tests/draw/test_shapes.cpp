@@ -1,4 +1,5 @@
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "draw/shapes.h"
 #include "platform/display.h"
 #include "support/harness.h"
@@ -99,7 +100,7 @@ TEST_F(Shapes, NoSidesDrawNothingAndKeepTheColour) {
     draw::clear();
     draw::set_color(12, 34, 56);
     drawngon(400, 300, 0, 100, 0, 0, 0, 0, 201, 101, 11, 90);
-    const auto pixels = display::read_pixels();
+    const auto pixels = frame::read_pixels();
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p == 0; }));
     const draw::rgb now = draw::color();
     EXPECT_EQ((rgb{now.r, now.g, now.b}), (rgb{12, 34, 56}));
@@ -156,11 +157,11 @@ TEST_F(Shapes, PrismIsTwoRingsJoinedByOneDiagonalPerSide) {
         }
         // Nothing else: every lit pixel lies on one of those lines; in
         // particular no edge runs straight down from a corner to the one below.
-        const auto pixels = display::read_pixels();
+        const auto pixels = frame::read_pixels();
         int stray = 0;
-        for (int py = 0; py < display::height; ++py)
-            for (int px = 0; px < display::width; ++px) {
-                if (pixels[py * display::width + px] == 0) continue;
+        for (int py = 0; py < frame::height; ++py)
+            for (int px = 0; px < frame::width; ++px) {
+                if (pixels[py * frame::width + px] == 0) continue;
                 double best = 1e9;
                 for (const auto& [a, b] : lines)
                     best = std::min(best, distance_to_segment({double(px), double(py)}, a, b));

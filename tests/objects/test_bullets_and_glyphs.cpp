@@ -1,8 +1,8 @@
+#include "common/random.h"
 #include "objects/bullet.h"
 #include "objects/chunk.h"
 #include "objects/glyph.h"
 #include "objects/player.h"
-#include "platform/system.h"
 #include "support/arena.h"
 #include "world/state.h"
 

@@ -1,10 +1,11 @@
+#include "common/random.h"
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "objects/bullet.h"
 #include "objects/chunk.h"
 #include "objects/glyph.h"
 #include "objects/particle.h"
 #include "objects/player.h"
-#include "platform/system.h"
 #include "support/arena.h"
 #include "world/state.h"
 
@@ -314,7 +315,7 @@ std::vector<std::uint32_t> box(int cx, int cy, int half_w, int half_h) {
     std::vector<std::uint32_t> out;
     for (int y = cy - half_h; y <= cy + half_h; ++y)
         for (int x = cx - half_w; x <= cx + half_w; ++x)
-            out.push_back(display::read_pixel(x, y));
+            out.push_back(frame::read_pixel(x, y));
     return out;
 }
 

@@ -1,6 +1,6 @@
+#include "common/random.h"
 #include "objects/glyph.h"
 #include "objects/player.h"
-#include "platform/system.h"
 #include "support/arena.h"
 
 #include <cmath>

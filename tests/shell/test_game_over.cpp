@@ -1,5 +1,6 @@
 #include "dev/inject.h"
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "objects/bullet.h"
 #include "objects/chunk.h"
 #include "objects/glyph.h"
@@ -81,7 +82,7 @@ void on_wait() {
     seen.file = read_file("scores.dat");
     seen.mode = game::mode;
     seen.ships = player_list.size();
-    seen.frame = display::read_pixels();
+    seen.frame = frame::read_pixels();
     // The fire key is still held down: the system repeats it, which must not
     // end the wait. Only the new press a moment later does.
     inject::repeat(key::space);

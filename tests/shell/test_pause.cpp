@@ -1,8 +1,10 @@
 // Pausing play: P, Pause, a pad's Start or the window losing the focus (or
 // being minimised or hidden) stop the game on its frame with "Paused" over it;
 // the game goes on afterwards exactly as it would have without the pause.
+#include "desktop/png.h"
 #include "dev/inject.h"
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "shell/digest.h"
@@ -112,11 +114,11 @@ TEST_F(Pause, PlayStandsStillAndGoesOnAsIfNeverPaused) {
         while_paused = [](int n) {
             played& p = *now_playing;
             p.paused_digests.push_back(shell::game_digest());
-            p.paused_frames.push_back(display::read_pixels());
+            p.paused_frames.push_back(frame::read_pixels());
             p.paused_drawing.push_back(drawing_now());
             if (n == 0) {
                 std::string error;
-                EXPECT_TRUE(display::save_png("paused.png", error)) << error;
+                EXPECT_TRUE(png::save("paused.png", error)) << error;
                 push_window(SDL_WINDOWEVENT_EXPOSED);    // shown again, unchanged
                 push_window(SDL_WINDOWEVENT_FOCUS_LOST); // no new pause, no resume
                 inject::press(key::up);                  // nor any key but P
@@ -130,7 +132,7 @@ TEST_F(Pause, PlayStandsStillAndGoesOnAsIfNeverPaused) {
             ASSERT_EQ(shell::step(), shell::frame_result::go_on);
             ASSERT_EQ(game::mode, 1) << "frame " << f;
             out.digests.push_back(shell::game_digest());
-            out.frames.push_back(display::read_pixels());
+            out.frames.push_back(frame::read_pixels());
             out.drawing.push_back(drawing_now());
         }
     };
@@ -160,19 +162,18 @@ TEST_F(Pause, PlayStandsStillAndGoesOnAsIfNeverPaused) {
     const pixels& kept = plain.frames[at];
     const pixels& shown = paused.paused_frames[0];
     auto row_equal = [&](int y) {
-        return std::equal(kept.begin() + y * display::width,
-                          kept.begin() + (y + 1) * display::width,
-                          shown.begin() + y * display::width);
+        return std::equal(kept.begin() + y * frame::width, kept.begin() + (y + 1) * frame::width,
+                          shown.begin() + y * frame::width);
     };
     int rows_kept = 0;
-    for (int y = 0; y < display::height; ++y)
+    for (int y = 0; y < frame::height; ++y)
         if (y < 150 || y >= 250) rows_kept += row_equal(y) ? 1 : 0;
-    EXPECT_EQ(rows_kept, display::height - 100) << "the frame around the band is not as it was";
+    EXPECT_EQ(rows_kept, frame::height - 100) << "the frame around the band is not as it was";
     auto lum = [](std::uint32_t p) { return ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255); };
     int lit = 0, darker = 0, bright_word = 0, lighter_elsewhere = 0;
     for (int y = 150; y < 250; ++y)
-        for (int x = 0; x < display::width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * display::width + x;
+        for (int x = 0; x < frame::width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * frame::width + x;
             const unsigned before = lum(kept[i]), after = lum(shown[i]);
             const bool in_word = x >= 300 && x < 500 && y >= 170 && y < 230;
             const bool in_band = y >= 170 && y < 230;

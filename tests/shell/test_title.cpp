@@ -1,4 +1,5 @@
 #include "draw/draw.h"
+#include "draw/frame.h"
 #include "objects/chunk.h"
 #include "platform/display.h"
 #include "shell/title.h"
@@ -153,13 +154,13 @@ TEST_F(Title, CentredTextHalvesItsWidthInWholePixels) {
 
     draw::clear();
     drawtextcentered(400, 100, s);
-    const auto centred = display::read_pixels();
+    const auto centred = frame::read_pixels();
     draw::clear();
     draw::text(s, static_cast<float>(400 - w / 2), 100);
-    const auto whole = display::read_pixels();
+    const auto whole = frame::read_pixels();
     draw::clear();
     draw::text(s, 400 - w / 2.0f, 100);
-    const auto exact = display::read_pixels();
+    const auto exact = frame::read_pixels();
     EXPECT_TRUE(centred == whole);
     EXPECT_FALSE(centred == exact);
 }

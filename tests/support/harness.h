@@ -4,6 +4,7 @@
 // fixed clock for the random numbers.
 #include "dev/headless.h"
 #include "dev/inject.h"
+#include "draw/frame.h"
 #include "platform/display.h"
 #include "shell/shell.h"
 
@@ -27,7 +28,7 @@ inline std::ostream& operator<<(std::ostream& os, const rgb& c) {
 }
 
 inline rgb pixel(int x, int y) {
-    const std::uint32_t p = display::read_pixel(x, y);
+    const std::uint32_t p = frame::read_pixel(x, y);
     return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
             static_cast<int>(p & 255)};
 }

@@ -1,4 +1,4 @@
-#include "platform/system.h"
+#include "common/random.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

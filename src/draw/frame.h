@@ -1,0 +1,36 @@
+#pragma once
+// The game's 800 x 600 picture in memory. The drawing layer owns it and draws
+// into it; a display only shows it, and tests and tools read it back.
+#include <cstdint>
+#include <vector>
+
+namespace raster {
+class canvas;
+} // namespace raster
+
+namespace frame {
+
+constexpr int width = 800;
+constexpr int height = 600;
+
+// Made black as a display opens, dropped as it closes.
+void make();
+void drop();
+
+// The frame; null while no display is open.
+raster::canvas* get();
+// The same, asked for to draw on: a frame is then under way until it is
+// presented.
+raster::canvas* to_draw_on();
+// True from the first drawing of a frame until it is presented: the picture in
+// the making is not the one on the screen.
+bool under_way();
+// The frame has been put on the screen: nothing is under way any more.
+void presented();
+
+// The pixels last drawn (before or after present), 0xRRGGBB per pixel, row by
+// row; black while no display is open.
+std::vector<std::uint32_t> read_pixels();
+std::uint32_t read_pixel(int x, int y);
+
+} // namespace frame

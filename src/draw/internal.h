@@ -1,0 +1,52 @@
+#pragma once
+// Between the drawing layer and what stands around it: the hosts that load
+// pictures and fonts and show the frame, the tests and the benchmark. Game code
+// never includes it.
+#include "draw/draw.h"
+#include "draw/raster.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace draw::internal {
+// Sets the drawing state the display opens with.
+void apply_defaults();
+// Draws whatever drawing is still held back to be sent together; due before a
+// present or a read of the pixels.
+void flush();
+// Sends every drawing to `t` instead of the frame (nullptr: back to the
+// frame). The tests and the benchmark give SDL's own renderer the very same
+// calls this way.
+void redirect(raster::target* t);
+
+// A colour worked out only when it is needed: `rule(args)` gives what
+// set_color would have been given, and is called, once, by the first drawing
+// or query that uses the colour; a set_color before that drops it unused. For
+// a shape skipped off screen (drawngon), whose colour costs more to work out
+// than to skip.
+struct later_color {
+    rgb (*rule)(const float* args) = nullptr;
+    float args[12] = {};
+};
+void set_color_later(const later_color& c);
+} // namespace draw::internal
+
+struct image_data {
+    std::vector<std::uint32_t> pixels; // ARGB8888, width to a row; black made transparent
+};
+
+// One glyph of a font's atlas.
+struct glyph_box {
+    raster::rect src{}; // where it lies in the atlas; empty for blank glyphs
+    int left = 0;       // from the pen position to the bitmap's left edge
+    int top = 0;        // from the baseline up to the bitmap's top edge
+    long advance = 0;   // 26.6 fixed point
+    bool present = false;
+};
+
+struct font_data {
+    std::vector<std::uint32_t> atlas_pixels; // ARGB8888: white, the coverage as alpha
+    int atlas_w = 0, atlas_h = 0;
+    int ascender = 0; // from the top of the line down to the baseline
+    glyph_box glyphs[128];
+};
