@@ -1,3 +1,4 @@
+#include "platform/system.h"
 
 #include <SDL.h>
 #include <chrono>
