@@ -351,6 +351,9 @@ bool is_open() {
 
 void show_frame() {
     show_picture();
+    // What is on the screen now is the frame as it stands: nothing is under
+    // way, so a screenshot or a repaint meanwhile takes this picture.
+    frame::presented();
 }
 
 bool open(const options& opt, std::string& error) {

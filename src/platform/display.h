@@ -42,7 +42,8 @@ bool is_open();
 // Shows the finished frame and waits for the next frame's turn.
 void present();
 // Shows the frame as it is now, at once and unpaced: a screen that waits with
-// a picture of its own (the pause) puts it up this way.
+// a picture of its own (the pause) puts it up this way. It is then the picture
+// on the screen, as after a present: F12 saves it, an uncovered window shows it.
 void show_frame();
 
 // Full-screen to window and back (F11, Alt+Enter): full-screen of the kind in

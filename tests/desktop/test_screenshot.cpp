@@ -2,10 +2,12 @@
 // player's pictures folder, and how that folder is found.
 #include "draw/draw.h"
 #include "draw/frame.h"
+#include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/places.h"
 #include "platform/screenshot.h"
+#include "shell/pause_screen.h"
 #include "support/events.h"
 #include "support/harness.h"
 
@@ -223,6 +225,50 @@ TEST_F(Screenshot, SavesTheFinishedFrameAsItIsShown) {
     display::present();
     draw_scene(7);
     EXPECT_TRUE(frame::read_pixels() == next_frame);
+}
+
+// The real pause: the picture with "Paused" over it is what the player sees,
+// and F12 saves it at once, not when play goes on.
+TEST_F(Screenshot, F12WhilePausedSavesThePausedPictureAtOnce) {
+    const font title = load_font(asset_store::open("incbin::1900805.ttf"), 32);
+    draw_scene(0);
+    pause_screen::keep_frame();
+    display::present();
+    pause_screen::show(title);
+    static std::vector<std::uint32_t> shown;
+    static std::size_t saved_while_paused = 0;
+    static const fs::path* pictures = nullptr;
+    shown = frame::read_pixels();
+    const fs::path where = folder();
+    pictures = &where;
+    saved_while_paused = 0;
+    static int calls = 0;
+    calls = 0;
+    keys::set_pause_hook([] {
+        switch (calls++) {
+        case 0:
+            push_key(SDL_KEYDOWN, SDLK_F12);
+            push_key(SDL_KEYUP, SDLK_F12);
+            break;
+        case 1:
+            saved_while_paused = pictures_in(*pictures).size();
+            push_key(SDL_KEYDOWN, SDLK_p);
+            push_key(SDL_KEYUP, SDLK_p);
+            break;
+        default:
+            push_key(SDL_KEYDOWN, SDLK_p); // a pause that does not end: end it
+            break;
+        }
+    });
+    EXPECT_EQ(keys::wait_while_paused(), keys::pause_event::resume);
+    keys::set_pause_hook(nullptr);
+    pause_screen::release();
+    EXPECT_EQ(saved_while_paused, 1u) << "F12 was held back until play went on";
+    ASSERT_EQ(pictures_in(folder()).size(), 1u);
+    int w = 0, h = 0;
+    const auto saved = png_pixels(screenshot::last_saved(), w, h);
+    EXPECT_TRUE(saved == shown) << "the file is not the paused picture";
+    EXPECT_NE(saved, std::vector<std::uint32_t>()) << "nothing could be read back";
 }
 
 TEST_F(Screenshot, NamesSortInOrderAndNeverClash) {
