@@ -523,10 +523,6 @@ void stop_playing() {
     std::fill(std::begin(s.taped), std::end(s.taped), false);
 }
 
-bool playing() {
-    return s.from_tape;
-}
-
 void linger(int milliseconds) {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(milliseconds);

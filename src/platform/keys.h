@@ -99,7 +99,6 @@ void feed(const change& c);
 std::size_t unplayed();
 // Back to the real keyboard; whatever was fed and not played is dropped.
 void stop_playing();
-bool playing();
 // Lets real time pass during playback where the recorded player took their
 // time (the game-over screen), taking in the system's events meanwhile. It is
 // no query.
