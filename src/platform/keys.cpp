@@ -1,18 +1,27 @@
+// The key table: the keyboard's and the pads' keys as the game sees them,
+// and the queries that read it.
 #include "platform/keys.h"
 
 #include "platform/audio.h"
+#include "platform/keys_internal.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
+#include "platform/tape.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace keys {
+
+namespace internal {
+key_table keys_table;
+} // namespace internal
+
 namespace {
 
-constexpr int key_count = 7;
+using internal::key_count;
+internal::key_table& table = internal::keys_table;
 
 // The controls of a pad that stand in for a key, as bits of pad::holds.
 enum pad_source : std::uint8_t {
@@ -48,25 +57,16 @@ struct pad {
 };
 
 struct state {
-    // The key table as the game sees it. Each key is down while any of its
-    // sources holds it: the keyboard, a pad (by any of its controls) or, during
-    // playback, the tape. A change of the table is noted only when this combined
-    // state changes, so Left held on the keyboard and on the d-pad together
-    // stays down until both let go.
-    bool held[key_count] = {};
-    bool keyboard[key_count] = {};
-    bool taped[key_count] = {};
+    // The pads, sources of the key table (keys_internal.h) beside the keyboard
+    // and the tape. A change of the table is noted only when the keys its
+    // sources hold together change, so Left held on the keyboard and on the
+    // d-pad together stays down until both let go.
     std::vector<pad> pads;
 
     wait_hook on_wait = nullptr;
     wait_hook on_pause_wait = nullptr;
     bool in_play = false;
     bool pause_asked = false;
-
-    std::uint64_t query_count = 0;
-    change_hook on_change = nullptr;
-    bool from_tape = false;
-    std::deque<change> tape;
 };
 state s;
 
@@ -103,31 +103,15 @@ bool is_close(const SDL_Event& ev) {
            (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
-void note(int code, bool down) {
-    if (s.on_change) s.on_change(change{s.query_count, code, down});
-}
-
 bool combined(int i) {
-    if (s.from_tape) return s.taped[i];
-    if (s.keyboard[i]) return true;
+    if (internal::from_tape()) return table.taped[i];
+    if (table.keyboard[i]) return true;
     return std::any_of(s.pads.begin(), s.pads.end(), [i](const pad& p) { return p.holds[i] != 0; });
-}
-
-// Brings the table in line with its sources. Only a real change is noted: a
-// press of a key already down, or the release of one already up, leaves the
-// game seeing what it saw.
-void settle() {
-    for (int i = 0; i < key_count; ++i) {
-        const bool now = combined(i);
-        if (s.held[i] == now) continue;
-        s.held[i] = now;
-        note(i, now);
-    }
 }
 
 void forget() {
     for (int i = 0; i < key_count; ++i)
-        s.held[i] = s.keyboard[i] = s.taped[i] = false;
+        table.held[i] = table.keyboard[i] = table.taped[i] = false;
     for (pad& p : s.pads)
         std::fill(std::begin(p.holds), std::end(p.holds), std::uint8_t{0});
 }
@@ -182,7 +166,7 @@ void hold(std::uint8_t& bits, std::uint8_t source, bool down, intake how) {
 }
 
 void ask_for_pause() {
-    if (!s.from_tape) s.pause_asked = true;
+    if (!internal::from_tape()) s.pause_asked = true;
 }
 
 // A stick axis or the trigger moved: a press where it leaves the dead zone, a
@@ -296,14 +280,14 @@ taken apply(const SDL_Event& ev, intake how) {
             t.pause_key = true;
         }
         if (const int i = index_of(ev.key.keysym.sym); i >= 0) {
-            if (how != intake::flush) s.keyboard[i] = true;
+            if (how != intake::flush) table.keyboard[i] = true;
             t.press = i;
         } else {
             t.press = other_key;
         }
         break;
     case SDL_KEYUP:
-        if (const int i = index_of(ev.key.keysym.sym); i >= 0) s.keyboard[i] = false;
+        if (const int i = index_of(ev.key.keysym.sym); i >= 0) table.keyboard[i] = false;
         break;
     case SDL_CONTROLLERDEVICEADDED:
         open_pad(ev.cdevice.which);
@@ -330,8 +314,40 @@ taken apply(const SDL_Event& ev, intake how) {
         break;
     }
     t.redraw = wants_redraw(ev);
-    if (how == intake::keep) settle();
+    if (how == intake::keep) internal::settle();
     return t;
+}
+
+// Takes in everything the system has delivered since the last look.
+void take_in(intake how) {
+    if (internal::from_tape()) {
+        internal::take_in_tape();
+        return;
+    }
+    // What changed while the game was paused is noted here, by the first query
+    // to see it.
+    if (how == intake::keep) internal::settle();
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_PumpEvents();
+    SDL_Event ev;
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        apply(ev, how);
+}
+
+} // namespace
+
+namespace internal {
+
+// Brings the table in line with its sources. Only a real change is noted: a
+// press of a key already down, or the release of one already up, leaves the
+// game seeing what it saw.
+void settle() {
+    for (int i = 0; i < key_count; ++i) {
+        const bool now = combined(i);
+        if (table.held[i] == now) continue;
+        table.held[i] = now;
+        note(i, now);
+    }
 }
 
 // During playback the system's events still arrive; only leaving counts, and
@@ -355,66 +371,31 @@ void take_in_watching() {
     }
 }
 
-// Applies the changes fed for the current query. Returns true if one of them
-// is a press.
-bool take_in_tape() {
-    take_in_watching();
-    bool pressed = false;
-    while (!s.tape.empty() && s.tape.front().query <= s.query_count) {
-        const change c = s.tape.front();
-        s.tape.pop_front();
-        if (c.code >= 0 && c.code < key_count) {
-            s.taped[c.code] = c.down;
-            settle();
-        } else {
-            note(c.code, c.down);
-        }
-        pressed = pressed || c.down;
-    }
-    return pressed;
-}
-
-// Takes in everything the system has delivered since the last look.
-void take_in(intake how) {
-    if (s.from_tape) {
-        take_in_tape();
-        return;
-    }
-    // What changed while the game was paused is noted here, by the first query
-    // to see it.
-    if (how == intake::keep) settle();
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-    SDL_PumpEvents();
-    SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-        apply(ev, how);
-}
-
-} // namespace
+} // namespace internal
 
 bool down(key k) {
-    ++s.query_count;
+    internal::count_query();
     take_in(intake::keep);
-    return s.held[static_cast<int>(k)];
+    return table.held[static_cast<int>(k)];
 }
 
 void flush() {
-    ++s.query_count;
+    internal::count_query();
     take_in(intake::flush);
     forget();
 }
 
 void wait_for_key() {
-    ++s.query_count;
+    internal::count_query();
     // The tape's press for this wait comes after the flush, as the real one does.
-    if (s.from_tape)
-        take_in_watching();
+    if (internal::from_tape())
+        internal::take_in_watching();
     else
         take_in(intake::flush);
     forget();
     if (s.on_wait) s.on_wait();
-    if (s.from_tape) {
-        if (take_in_tape()) return;
+    if (internal::from_tape()) {
+        if (internal::take_in_tape()) return;
         throw tape_ended{};
     }
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
@@ -425,7 +406,7 @@ void wait_for_key() {
         if (t.press < 0) continue;
         // A press of a key the game uses is on the tape as that key going
         // down; any other press must be there too, to end the wait on playback.
-        if (t.press >= key_count || !s.held[t.press]) note(other_key, true);
+        if (t.press >= key_count || !table.held[t.press]) internal::note(other_key, true);
         return;
     }
 }
@@ -487,49 +468,6 @@ pause_event wait_while_paused() {
 
 void set_pause_hook(wait_hook hook) {
     s.on_pause_wait = hook;
-}
-
-std::uint64_t queries() {
-    return s.query_count;
-}
-
-void record(change_hook hook) {
-    s.on_change = hook;
-    s.query_count = 0;
-}
-
-void play() {
-    s.from_tape = true;
-    s.tape.clear();
-    s.query_count = 0;
-    s.pause_asked = false;
-    // The tape takes over from what the game sees now.
-    std::copy(std::begin(s.held), std::end(s.held), std::begin(s.taped));
-}
-
-void feed(const change& c) {
-    s.tape.push_back(c);
-}
-
-std::size_t unplayed() {
-    return s.tape.size();
-}
-
-void stop_playing() {
-    s.from_tape = false;
-    s.tape.clear();
-    // The keys the tape left down stay down until the keyboard lets them go.
-    std::copy(std::begin(s.taped), std::end(s.taped), std::begin(s.keyboard));
-    std::fill(std::begin(s.taped), std::end(s.taped), false);
-}
-
-void linger(int milliseconds) {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(milliseconds);
-    while (SDL_GetTicks64() < until) {
-        take_in_watching();
-        SDL_Delay(10);
-    }
 }
 
 } // namespace keys

@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 #include "platform/places.h"
 #include "platform/screenshot.h"
+#include "platform/tape.h"
 #include "support/events.h"
 #include "support/harness.h"
 
