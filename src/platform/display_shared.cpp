@@ -65,14 +65,6 @@ void drop_frame() {
 void frame_presented() {
     f.started = false;
 }
-bool switch_key(const SDL_KeyboardEvent& key) {
-    const SDL_Keycode k = key.keysym.sym;
-    const bool alt_enter =
-        (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
-    if (k != SDLK_F11 && !alt_enter) return false;
-    if (!key.repeat) toggle_fullscreen();
-    return true;
-}
 } // namespace internal
 
 } // namespace display

@@ -4,6 +4,7 @@
 
 #include "platform/audio.h"
 #include "platform/keys_internal.h"
+#include "platform/router.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
 #include "platform/tape.h"
@@ -65,8 +66,6 @@ struct state {
 
     wait_hook on_wait = nullptr;
     wait_hook on_pause_wait = nullptr;
-    bool in_play = false;
-    bool pause_asked = false;
 };
 state s;
 
@@ -153,9 +152,8 @@ enum class intake {
 
 // What one event was.
 struct taken {
-    int press = -1;         // a fresh press: the key's index, or other_key
-    bool pause_key = false; // P, Pause, or Start in play
-    bool redraw = false;    // the window wants its picture again
+    int press = -1; // a fresh press: the key's index, or other_key
+    router::verdict routed;
 };
 
 void hold(std::uint8_t& bits, std::uint8_t source, bool down, intake how) {
@@ -163,10 +161,6 @@ void hold(std::uint8_t& bits, std::uint8_t source, bool down, intake how) {
         bits = static_cast<std::uint8_t>(bits & ~source);
     else if (how != intake::flush)
         bits = static_cast<std::uint8_t>(bits | source);
-}
-
-void ask_for_pause() {
-    if (!internal::from_tape()) s.pause_asked = true;
 }
 
 // A stick axis or the trigger moved: a press where it leaves the dead zone, a
@@ -226,11 +220,10 @@ binding binding_of(Uint8 b) {
 
 void button(pad& p, const SDL_ControllerButtonEvent& b, intake how, taken& t) {
     const bool down = b.state == SDL_PRESSED;
-    // In play Start pauses; on the title screen it chooses, as Space does. Its
-    // release lets go of Space wherever it was pressed.
-    if (down && b.button == SDL_CONTROLLER_BUTTON_START && s.in_play) {
-        ask_for_pause();
-        t.pause_key = true;
+    // In play Start pauses (the router says so); on the title screen it
+    // chooses, as Space does. Its release lets go of Space wherever it was
+    // pressed.
+    if (t.routed.pause_key) {
         t.press = other_key;
         return;
     }
@@ -239,46 +232,12 @@ void button(pad& p, const SDL_ControllerButtonEvent& b, intake how, taken& t) {
     if (down) t.press = k.key_i >= 0 ? k.key_i : other_key;
 }
 
-bool wants_redraw(const SDL_Event& ev) {
-    if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) return true;
-    if (ev.type != SDL_WINDOWEVENT) return false;
-    switch (ev.window.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Applies one event to the key table's sources; a repeated key-down is the
-// system's auto-repeat, not a press.
-taken apply(const SDL_Event& ev, intake how) {
-    taken t;
-    if (is_close(ev)) throw window_closed{};
+// Applies one of the game's events to the key table's sources; a repeated
+// key-down is the system's auto-repeat, not a press.
+void to_table(const SDL_Event& ev, intake how, taken& t) {
     switch (ev.type) {
     case SDL_KEYDOWN:
         if (ev.key.repeat) break;
-        if (display::internal::switch_key(ev.key)) break; // full-screen/window
-        if (ev.key.keysym.sym == SDLK_F12) {
-            // A keepsake, no key of the game's: it ends no wait and never
-            // reaches the table or a recording.
-            screenshot::take();
-            break;
-        }
-        if (ev.key.keysym.sym == SDLK_m) {
-            // The music's switch, no key of the game: it changes nothing the
-            // game sees and does not end a wait.
-            audio::set_muted(!audio::muted());
-            break;
-        }
-        if (ev.key.keysym.sym == SDLK_p || ev.key.keysym.sym == SDLK_PAUSE) {
-            ask_for_pause();
-            t.pause_key = true;
-        }
         if (const int i = index_of(ev.key.keysym.sym); i >= 0) {
             if (how != intake::flush) table.keyboard[i] = true;
             t.press = i;
@@ -302,18 +261,18 @@ taken apply(const SDL_Event& ev, intake how) {
     case SDL_CONTROLLERAXISMOTION:
         if (pad* p = pad_of(ev.caxis.which)) axis(*p, ev.caxis, how, t);
         break;
-    case SDL_WINDOWEVENT:
-        // A page's tab put behind another is hidden, as is a window on another
-        // desktop: the game must not play on unseen.
-        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-            ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-            ev.window.event == SDL_WINDOWEVENT_HIDDEN)
-            ask_for_pause();
-        break;
     default:
         break;
     }
-    t.redraw = wants_redraw(ev);
+}
+
+// Applies one event: the router does what is not the game's, and the rest
+// goes to the key table. A key of the router's own ends no wait; P and Pause
+// do, as keys the game does not use.
+taken apply(const SDL_Event& ev, intake how) {
+    taken t;
+    t.routed = router::route(ev, router::scene::live);
+    if (!t.routed.taken) to_table(ev, how, t);
     if (how == intake::keep) internal::settle();
     return t;
 }
@@ -423,18 +382,6 @@ void set_wait_hook(wait_hook hook) {
     s.on_wait = hook;
 }
 
-void set_in_play(bool playing_now) {
-    s.in_play = playing_now;
-}
-
-bool pause_requested() {
-    return s.pause_asked;
-}
-
-void drop_pause_request() {
-    s.pause_asked = false;
-}
-
 namespace {
 
 // The next event, sleeping until there is one. SDL's own wait looks for
@@ -452,17 +399,17 @@ bool next_event(SDL_Event& ev) {
 } // namespace
 
 pause_event wait_while_paused() {
-    s.pause_asked = false;
+    drop_pause_request();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return pause_event::resume;
     for (;;) {
         if (s.on_pause_wait) s.on_pause_wait();
         SDL_Event ev;
         if (!next_event(ev)) continue;
         const taken t = apply(ev, intake::paused);
-        s.pause_asked = false; // losing the focus again while paused asks for nothing new
-        if (t.pause_key) return pause_event::resume;
+        drop_pause_request(); // losing the focus again while paused asks for nothing new
+        if (t.routed.pause_key) return pause_event::resume;
         if (t.press == escape_i) return pause_event::abandon;
-        if (t.redraw) return pause_event::redraw;
+        if (t.routed.redraw) return pause_event::redraw;
     }
 }
 

@@ -33,10 +33,6 @@ bool frame_under_way();
 void make_frame();
 void drop_frame();
 void frame_presented();
-// F11 or Alt+Enter (either Alt, either Enter) switches between full-screen and
-// a window, on its first key-down. Returns true for those keys, which belong to
-// the display and never to the game.
-bool switch_key(const SDL_KeyboardEvent& key);
 } // namespace display::internal
 
 namespace draw::internal {
