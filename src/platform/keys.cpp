@@ -2,10 +2,8 @@
 // and the queries that read it.
 #include "platform/keys.h"
 
-#include "platform/audio.h"
 #include "platform/keys_internal.h"
 #include "platform/router.h"
-#include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
 #include "platform/tape.h"
 
@@ -96,11 +94,6 @@ constexpr int left_i = static_cast<int>(key::left);
 constexpr int right_i = static_cast<int>(key::right);
 constexpr int up_i = static_cast<int>(key::up);
 constexpr int down_i = static_cast<int>(key::down);
-
-bool is_close(const SDL_Event& ev) {
-    return ev.type == SDL_QUIT ||
-           (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE);
-}
 
 bool combined(int i) {
     if (internal::from_tape()) return table.taped[i];
@@ -309,22 +302,15 @@ void settle() {
     }
 }
 
-// During playback the system's events still arrive; only leaving counts, and
-// pads are kept track of as they come and go.
+// During playback the system's events still arrive: the router does with
+// them what it does in play, and pads are kept track of as they come and go.
+// The game's keys are the tape's.
 void take_in_watching() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_PumpEvents();
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        if (is_close(ev)) throw window_closed{};
-        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_ESCAPE)
-            throw window_closed{};
-        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_m)
-            audio::set_muted(!audio::muted());
-        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_F12)
-            screenshot::take();
-        if (ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-            throw window_closed{};
+        router::route(ev, router::scene::watching);
         if (ev.type == SDL_CONTROLLERDEVICEADDED) open_pad(ev.cdevice.which);
         if (ev.type == SDL_CONTROLLERDEVICEREMOVED) close_pad(ev.cdevice.which);
     }

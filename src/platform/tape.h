@@ -33,8 +33,9 @@ void record(change_hook hook);
 // Playback: from now on queries see the changes fed to them, each applied when
 // the query of its number takes its events in, and ignore the keyboard's. The
 // system's events are still taken in: closing the window, or a press of the
-// real Escape key, stops a playback the way closing the window ends the game.
-// Numbering starts again from 0.
+// real Escape key or a pad's Back, stops a playback the way closing the window
+// ends the game, and the keys that are not the game's (full-screen, screenshot,
+// music) do what they do in play. Numbering starts again from 0.
 void play();
 void feed(const change& c);
 // Changes fed whose query has not come yet.
