@@ -1,18 +1,26 @@
+// The key table: the keyboard's and the pads' keys as the game sees them,
+// and the queries that read it.
 #include "platform/keys.h"
 
-#include "platform/audio.h"
-#include "platform/screenshot.h"
+#include "platform/keys_internal.h"
+#include "platform/router.h"
 #include "platform/sdl_internal.h"
+#include "platform/tape.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace keys {
+
+namespace internal {
+key_table keys_table;
+} // namespace internal
+
 namespace {
 
-constexpr int key_count = 7;
+using internal::key_count;
+internal::key_table& table = internal::keys_table;
 
 // The controls of a pad that stand in for a key, as bits of pad::holds.
 enum pad_source : std::uint8_t {
@@ -48,25 +56,14 @@ struct pad {
 };
 
 struct state {
-    // The key table as the game sees it. Each key is down while any of its
-    // sources holds it: the keyboard, a pad (by any of its controls) or, during
-    // playback, the tape. A change of the table is noted only when this combined
-    // state changes, so Left held on the keyboard and on the d-pad together
-    // stays down until both let go.
-    bool held[key_count] = {};
-    bool keyboard[key_count] = {};
-    bool taped[key_count] = {};
+    // The pads, sources of the key table (keys_internal.h) beside the keyboard
+    // and the tape. A change of the table is noted only when the keys its
+    // sources hold together change, so Left held on the keyboard and on the
+    // d-pad together stays down until both let go.
     std::vector<pad> pads;
 
     wait_hook on_wait = nullptr;
     wait_hook on_pause_wait = nullptr;
-    bool in_play = false;
-    bool pause_asked = false;
-
-    std::uint64_t query_count = 0;
-    change_hook on_change = nullptr;
-    bool from_tape = false;
-    std::deque<change> tape;
 };
 state s;
 
@@ -98,36 +95,15 @@ constexpr int right_i = static_cast<int>(key::right);
 constexpr int up_i = static_cast<int>(key::up);
 constexpr int down_i = static_cast<int>(key::down);
 
-bool is_close(const SDL_Event& ev) {
-    return ev.type == SDL_QUIT ||
-           (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE);
-}
-
-void note(int code, bool down) {
-    if (s.on_change) s.on_change(change{s.query_count, code, down});
-}
-
 bool combined(int i) {
-    if (s.from_tape) return s.taped[i];
-    if (s.keyboard[i]) return true;
+    if (internal::from_tape()) return table.taped[i];
+    if (table.keyboard[i]) return true;
     return std::any_of(s.pads.begin(), s.pads.end(), [i](const pad& p) { return p.holds[i] != 0; });
-}
-
-// Brings the table in line with its sources. Only a real change is noted: a
-// press of a key already down, or the release of one already up, leaves the
-// game seeing what it saw.
-void settle() {
-    for (int i = 0; i < key_count; ++i) {
-        const bool now = combined(i);
-        if (s.held[i] == now) continue;
-        s.held[i] = now;
-        note(i, now);
-    }
 }
 
 void forget() {
     for (int i = 0; i < key_count; ++i)
-        s.held[i] = s.keyboard[i] = s.taped[i] = false;
+        table.held[i] = table.keyboard[i] = table.taped[i] = false;
     for (pad& p : s.pads)
         std::fill(std::begin(p.holds), std::end(p.holds), std::uint8_t{0});
 }
@@ -169,9 +145,8 @@ enum class intake {
 
 // What one event was.
 struct taken {
-    int press = -1;         // a fresh press: the key's index, or other_key
-    bool pause_key = false; // P, Pause, or Start in play
-    bool redraw = false;    // the window wants its picture again
+    int press = -1; // a fresh press: the key's index, or other_key
+    router::verdict routed;
 };
 
 void hold(std::uint8_t& bits, std::uint8_t source, bool down, intake how) {
@@ -179,10 +154,6 @@ void hold(std::uint8_t& bits, std::uint8_t source, bool down, intake how) {
         bits = static_cast<std::uint8_t>(bits & ~source);
     else if (how != intake::flush)
         bits = static_cast<std::uint8_t>(bits | source);
-}
-
-void ask_for_pause() {
-    if (!s.from_tape) s.pause_asked = true;
 }
 
 // A stick axis or the trigger moved: a press where it leaves the dead zone, a
@@ -242,11 +213,10 @@ binding binding_of(Uint8 b) {
 
 void button(pad& p, const SDL_ControllerButtonEvent& b, intake how, taken& t) {
     const bool down = b.state == SDL_PRESSED;
-    // In play Start pauses; on the title screen it chooses, as Space does. Its
-    // release lets go of Space wherever it was pressed.
-    if (down && b.button == SDL_CONTROLLER_BUTTON_START && s.in_play) {
-        ask_for_pause();
-        t.pause_key = true;
+    // In play Start pauses (the router says so); on the title screen it
+    // chooses, as Space does. Its release lets go of Space wherever it was
+    // pressed.
+    if (t.routed.pause_key) {
         t.press = other_key;
         return;
     }
@@ -255,55 +225,21 @@ void button(pad& p, const SDL_ControllerButtonEvent& b, intake how, taken& t) {
     if (down) t.press = k.key_i >= 0 ? k.key_i : other_key;
 }
 
-bool wants_redraw(const SDL_Event& ev) {
-    if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) return true;
-    if (ev.type != SDL_WINDOWEVENT) return false;
-    switch (ev.window.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Applies one event to the key table's sources; a repeated key-down is the
-// system's auto-repeat, not a press.
-taken apply(const SDL_Event& ev, intake how) {
-    taken t;
-    if (is_close(ev)) throw window_closed{};
+// Applies one of the game's events to the key table's sources; a repeated
+// key-down is the system's auto-repeat, not a press.
+void to_table(const SDL_Event& ev, intake how, taken& t) {
     switch (ev.type) {
     case SDL_KEYDOWN:
         if (ev.key.repeat) break;
-        if (display::internal::switch_key(ev.key)) break; // full-screen/window
-        if (ev.key.keysym.sym == SDLK_F12) {
-            // A keepsake, no key of the game's: it ends no wait and never
-            // reaches the table or a recording.
-            screenshot::take();
-            break;
-        }
-        if (ev.key.keysym.sym == SDLK_m) {
-            // The music's switch, no key of the game: it changes nothing the
-            // game sees and does not end a wait.
-            audio::set_muted(!audio::muted());
-            break;
-        }
-        if (ev.key.keysym.sym == SDLK_p || ev.key.keysym.sym == SDLK_PAUSE) {
-            ask_for_pause();
-            t.pause_key = true;
-        }
         if (const int i = index_of(ev.key.keysym.sym); i >= 0) {
-            if (how != intake::flush) s.keyboard[i] = true;
+            if (how != intake::flush) table.keyboard[i] = true;
             t.press = i;
         } else {
             t.press = other_key;
         }
         break;
     case SDL_KEYUP:
-        if (const int i = index_of(ev.key.keysym.sym); i >= 0) s.keyboard[i] = false;
+        if (const int i = index_of(ev.key.keysym.sym); i >= 0) table.keyboard[i] = false;
         break;
     case SDL_CONTROLLERDEVICEADDED:
         open_pad(ev.cdevice.which);
@@ -318,71 +254,31 @@ taken apply(const SDL_Event& ev, intake how) {
     case SDL_CONTROLLERAXISMOTION:
         if (pad* p = pad_of(ev.caxis.which)) axis(*p, ev.caxis, how, t);
         break;
-    case SDL_WINDOWEVENT:
-        // A page's tab put behind another is hidden, as is a window on another
-        // desktop: the game must not play on unseen.
-        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-            ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-            ev.window.event == SDL_WINDOWEVENT_HIDDEN)
-            ask_for_pause();
-        break;
     default:
         break;
     }
-    t.redraw = wants_redraw(ev);
-    if (how == intake::keep) settle();
+}
+
+// Applies one event: the router does what is not the game's, and the rest
+// goes to the key table. A key of the router's own ends no wait; P and Pause
+// do, as keys the game does not use.
+taken apply(const SDL_Event& ev, intake how) {
+    taken t;
+    t.routed = router::route(ev, router::scene::live);
+    if (!t.routed.taken) to_table(ev, how, t);
+    if (how == intake::keep) internal::settle();
     return t;
-}
-
-// During playback the system's events still arrive; only leaving counts, and
-// pads are kept track of as they come and go.
-void take_in_watching() {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-    SDL_PumpEvents();
-    SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        if (is_close(ev)) throw window_closed{};
-        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_ESCAPE)
-            throw window_closed{};
-        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_m)
-            audio::set_muted(!audio::muted());
-        if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_F12)
-            screenshot::take();
-        if (ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-            throw window_closed{};
-        if (ev.type == SDL_CONTROLLERDEVICEADDED) open_pad(ev.cdevice.which);
-        if (ev.type == SDL_CONTROLLERDEVICEREMOVED) close_pad(ev.cdevice.which);
-    }
-}
-
-// Applies the changes fed for the current query. Returns true if one of them
-// is a press.
-bool take_in_tape() {
-    take_in_watching();
-    bool pressed = false;
-    while (!s.tape.empty() && s.tape.front().query <= s.query_count) {
-        const change c = s.tape.front();
-        s.tape.pop_front();
-        if (c.code >= 0 && c.code < key_count) {
-            s.taped[c.code] = c.down;
-            settle();
-        } else {
-            note(c.code, c.down);
-        }
-        pressed = pressed || c.down;
-    }
-    return pressed;
 }
 
 // Takes in everything the system has delivered since the last look.
 void take_in(intake how) {
-    if (s.from_tape) {
-        take_in_tape();
+    if (internal::from_tape()) {
+        internal::take_in_tape();
         return;
     }
     // What changed while the game was paused is noted here, by the first query
     // to see it.
-    if (how == intake::keep) settle();
+    if (how == intake::keep) internal::settle();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_PumpEvents();
     SDL_Event ev;
@@ -392,29 +288,59 @@ void take_in(intake how) {
 
 } // namespace
 
+namespace internal {
+
+// Brings the table in line with its sources. Only a real change is noted: a
+// press of a key already down, or the release of one already up, leaves the
+// game seeing what it saw.
+void settle() {
+    for (int i = 0; i < key_count; ++i) {
+        const bool now = combined(i);
+        if (table.held[i] == now) continue;
+        table.held[i] = now;
+        note(i, now);
+    }
+}
+
+// During playback the system's events still arrive: the router does with
+// them what it does in play, and pads are kept track of as they come and go.
+// The game's keys are the tape's.
+void take_in_watching() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_PumpEvents();
+    SDL_Event ev;
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        router::route(ev, router::scene::watching);
+        if (ev.type == SDL_CONTROLLERDEVICEADDED) open_pad(ev.cdevice.which);
+        if (ev.type == SDL_CONTROLLERDEVICEREMOVED) close_pad(ev.cdevice.which);
+    }
+}
+
+} // namespace internal
+
 bool down(key k) {
-    ++s.query_count;
+    internal::count_query();
     take_in(intake::keep);
-    return s.held[static_cast<int>(k)];
+    return table.held[static_cast<int>(k)];
 }
 
 void flush() {
-    ++s.query_count;
+    internal::count_query();
     take_in(intake::flush);
     forget();
 }
 
 void wait_for_key() {
-    ++s.query_count;
+    internal::count_query();
     // The tape's press for this wait comes after the flush, as the real one does.
-    if (s.from_tape)
-        take_in_watching();
+    if (internal::from_tape())
+        internal::take_in_watching();
     else
         take_in(intake::flush);
     forget();
     if (s.on_wait) s.on_wait();
-    if (s.from_tape) {
-        if (take_in_tape()) return;
+    if (internal::from_tape()) {
+        if (internal::take_in_tape()) return;
         throw tape_ended{};
     }
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
@@ -425,7 +351,7 @@ void wait_for_key() {
         if (t.press < 0) continue;
         // A press of a key the game uses is on the tape as that key going
         // down; any other press must be there too, to end the wait on playback.
-        if (t.press >= key_count || !s.held[t.press]) note(other_key, true);
+        if (t.press >= key_count || !table.held[t.press]) internal::note(other_key, true);
         return;
     }
 }
@@ -440,18 +366,6 @@ void reset() {
 
 void set_wait_hook(wait_hook hook) {
     s.on_wait = hook;
-}
-
-void set_in_play(bool playing_now) {
-    s.in_play = playing_now;
-}
-
-bool pause_requested() {
-    return s.pause_asked;
-}
-
-void drop_pause_request() {
-    s.pause_asked = false;
 }
 
 namespace {
@@ -471,69 +385,22 @@ bool next_event(SDL_Event& ev) {
 } // namespace
 
 pause_event wait_while_paused() {
-    s.pause_asked = false;
+    drop_pause_request();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return pause_event::resume;
     for (;;) {
         if (s.on_pause_wait) s.on_pause_wait();
         SDL_Event ev;
         if (!next_event(ev)) continue;
         const taken t = apply(ev, intake::paused);
-        s.pause_asked = false; // losing the focus again while paused asks for nothing new
-        if (t.pause_key) return pause_event::resume;
+        drop_pause_request(); // losing the focus again while paused asks for nothing new
+        if (t.routed.pause_key) return pause_event::resume;
         if (t.press == escape_i) return pause_event::abandon;
-        if (t.redraw) return pause_event::redraw;
+        if (t.routed.redraw) return pause_event::redraw;
     }
 }
 
 void set_pause_hook(wait_hook hook) {
     s.on_pause_wait = hook;
-}
-
-std::uint64_t queries() {
-    return s.query_count;
-}
-
-void record(change_hook hook) {
-    s.on_change = hook;
-    s.query_count = 0;
-}
-
-void play() {
-    s.from_tape = true;
-    s.tape.clear();
-    s.query_count = 0;
-    s.pause_asked = false;
-    // The tape takes over from what the game sees now.
-    std::copy(std::begin(s.held), std::end(s.held), std::begin(s.taped));
-}
-
-void feed(const change& c) {
-    s.tape.push_back(c);
-}
-
-std::size_t unplayed() {
-    return s.tape.size();
-}
-
-void stop_playing() {
-    s.from_tape = false;
-    s.tape.clear();
-    // The keys the tape left down stay down until the keyboard lets them go.
-    std::copy(std::begin(s.taped), std::end(s.taped), std::begin(s.keyboard));
-    std::fill(std::begin(s.taped), std::end(s.taped), false);
-}
-
-bool playing() {
-    return s.from_tape;
-}
-
-void linger(int milliseconds) {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(milliseconds);
-    while (SDL_GetTicks64() < until) {
-        take_in_watching();
-        SDL_Delay(10);
-    }
 }
 
 } // namespace keys

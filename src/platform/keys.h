@@ -10,9 +10,7 @@
 // a button held into a wait does not end it.
 //
 // M mutes and unmutes the music wherever it is pressed; it is no key of the
-// game: the table, the tape and a wait never see it.
-#include <cstddef>
-#include <cstdint>
+// game: the table, the tape (tape.h) and a wait never see it.
 
 enum class key { escape, space, z, left, right, up, down };
 
@@ -46,7 +44,7 @@ void set_in_play(bool in_play);
 // focus or being minimised ask for a pause as any query takes them in. The
 // request is no key of the table and no change on the tape; it waits here until
 // the main loop takes it up at the end of a play frame or drops it. Playback
-// (play()) asks for none.
+// (keys::play(), tape.h) asks for none.
 bool pause_requested();
 void drop_pause_request();
 
@@ -62,52 +60,5 @@ enum class pause_event {
 pause_event wait_while_paused();
 // Test hook: called each time the paused game is about to sleep.
 void set_pause_hook(wait_hook hook);
-
-// Recording and playing back what the game saw of the keyboard.
-//
-// Queries (down, flush and wait_for_key, a wait being one query) are numbered
-// from 1 after record() or play() starts. A change is a key of the table going
-// down or up as a query took its events in, or the press that ended a wait.
-// Flushing is the game's own doing and no change. Given the same changes at
-// the same query numbers, a game that draws the same random numbers sees
-// exactly the same keyboard, whatever the timing of the real events was.
-struct change {
-    std::uint64_t query;
-    int code;  // static_cast<int>(key k), or other_key
-    bool down; // pressed, or released
-};
-// A key or pad button the game does not use: it only ever counts as the press
-// that ends a wait.
-inline constexpr int other_key = 7;
-
-// Number of queries since record() or play() started.
-std::uint64_t queries();
-
-// Recording: every change from now on is handed to `hook` as it happens;
-// nullptr stops. Numbering starts again from 0.
-using change_hook = void (*)(const change&);
-void record(change_hook hook);
-
-// Playback: from now on queries see the changes fed to them, each applied when
-// the query of its number takes its events in, and ignore the keyboard's. The
-// system's events are still taken in: closing the window, or a press of the
-// real Escape key, stops a playback the way closing the window ends the game.
-// Numbering starts again from 0.
-void play();
-void feed(const change& c);
-// Changes fed whose query has not come yet.
-std::size_t unplayed();
-// Back to the real keyboard; whatever was fed and not played is dropped.
-void stop_playing();
-bool playing();
-// Lets real time pass during playback where the recorded player took their
-// time (the game-over screen), taking in the system's events meanwhile. It is
-// no query.
-void linger(int milliseconds);
-
-// Thrown out of wait_for_key during playback when the changes fed hold no
-// press to end the wait: the recording ends there, or the game went another
-// way than the recorded one.
-struct tape_ended {};
 
 } // namespace keys

@@ -1,6 +1,7 @@
 #include "shell/replay.h"
 
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "platform/system.h"
 #include "shell/digest.h"
 #include "shell/keepsake.h"

@@ -29,7 +29,7 @@
 // in the order they happened. A recording cut short (the game was killed or
 // crashed) has no end or exit line; it plays to 60 frames past its last line,
 // the most the game can have run unrecorded.
-#include "platform/keys.h"
+#include "platform/tape.h"
 #include "shell/shell.h"
 
 #include <array>

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/sdl_internal.h"
+#include "platform/tape.h"
 
 #include <SDL.h>
 #include <cstdint>
@@ -231,6 +232,46 @@ TEST_F(Display, TheSwitchKeysSwitchDuringAWaitWithoutEndingItAndThePictureStays)
         const shot s = take_shot();
         EXPECT_EQ(s.out, c.switches % 2 ? screen : (size{800, 600}));
         expect_marker_picture(s, "after the wait");
+        display::close();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
+TEST_F(Display, TheSwitchKeysSwitchWhileARecordingPlaysBackAndEscapeStopsIt) {
+    // Each case: the keys the viewer presses while a recording drives the
+    // game, taken in by the game's next query, which the tape answers.
+    struct {
+        const char* what;
+        std::vector<SDL_Event> keys;
+        int switches;
+    } cases[] = {
+        {"F11 held: one switch",
+         {key_event(SDL_KEYDOWN, SDLK_F11), key_event(SDL_KEYDOWN, SDLK_F11, KMOD_NONE, true),
+          key_event(SDL_KEYUP, SDLK_F11)},
+         1},
+        {"Alt+Enter, then F11",
+         {key_event(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), key_event(SDL_KEYUP, SDLK_RETURN),
+          key_event(SDL_KEYDOWN, SDLK_F11)},
+         2},
+        {"Enter alone and P: nothing",
+         {key_event(SDL_KEYDOWN, SDLK_RETURN), key_event(SDL_KEYDOWN, SDLK_p)},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(display::screen_mode::window);
+        keys::play();
+        keys::feed({1, static_cast<int>(key::left), true});
+        for (SDL_Event ev : c.keys)
+            SDL_PushEvent(&ev);
+        EXPECT_TRUE(keys::down(key::left)) << "the tape's key";
+        EXPECT_EQ(display::windowed(), c.switches % 2 == 0);
+        EXPECT_FALSE(keys::pause_requested());
+        SDL_Event escape = key_event(SDL_KEYDOWN, SDLK_ESCAPE);
+        SDL_PushEvent(&escape);
+        EXPECT_THROW(keys::down(key::left), keys::window_closed);
+        keys::stop_playing();
+        keys::reset();
         display::close();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }

@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/places.h"
 #include "platform/screenshot.h"
+#include "platform/tape.h"
 #include "shell/pause_screen.h"
 #include "support/events.h"
 #include "support/harness.h"

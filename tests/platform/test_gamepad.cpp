@@ -3,6 +3,7 @@
 #include "dev/inject.h"
 #include "objects/player.h"
 #include "platform/keys.h"
+#include "platform/tape.h"
 #include "support/events.h"
 #include "support/harness.h"
 #include "support/virtual_pad.h"

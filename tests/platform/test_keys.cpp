@@ -1,5 +1,6 @@
 #include "platform/audio.h"
 #include "platform/keys.h"
+#include "platform/tape.h"
 #include "support/events.h"
 #include "support/harness.h"
 

@@ -2,6 +2,7 @@
 #include "dev/inject.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/tape.h"
 #include "shell/replay.h"
 #include "shell/scores.h"
 #include "support/harness.h"
