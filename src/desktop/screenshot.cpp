@@ -1,8 +1,8 @@
 #include "platform/screenshot.h"
-#include "desktop/png.h"
-#include "draw/internal.h"
 
+#include "desktop/png.h"
 #include "draw/frame.h"
+#include "draw/internal.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/places.h"

@@ -1,7 +1,7 @@
 #include "objects/bullet.h"
-#include "common/random.h"
 
 #include "common/geometry.h"
+#include "common/random.h"
 #include "draw/draw.h"
 #include "objects/chunk.h"
 #include "objects/player.h"

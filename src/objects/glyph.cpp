@@ -1,6 +1,6 @@
 #include "objects/glyph.h"
-#include "common/random.h"
 
+#include "common/random.h"
 #include "draw/draw.h"
 #include "draw/shapes.h"
 #include "world/state.h"

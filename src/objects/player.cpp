@@ -1,7 +1,7 @@
 #include "objects/player.h"
-#include "common/random.h"
 
 #include "common/geometry.h"
+#include "common/random.h"
 #include "draw/draw.h"
 #include "draw/hsv.h"
 #include "objects/bullet.h"

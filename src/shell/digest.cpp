@@ -1,6 +1,6 @@
 #include "shell/digest.h"
-#include "common/random.h"
 
+#include "common/random.h"
 #include "draw/frame.h"
 #include "objects/arena.h"
 #include "platform/display.h"

@@ -1,6 +1,6 @@
 #include "shell/title.h"
-#include "common/random.h"
 
+#include "common/random.h"
 #include "draw/draw.h"
 #include "draw/frame.h"
 #include "draw/hsv.h"
