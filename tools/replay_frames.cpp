@@ -11,6 +11,7 @@
 // The playback runs in a temporary folder of its own, so its game overs write
 // their scores there and nowhere else.
 #include "dev/headless.h"
+#include "shell/playback.h"
 #include "shell/replay.h"
 #include "shell/timings.h"
 

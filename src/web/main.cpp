@@ -14,7 +14,9 @@
 //                     enter their scores into the table the browser keeps
 //                     (how the browser's test ends games)
 #include "platform/files.h"
+#include "shell/playback.h"
 #include "shell/replay.h"
+#include "shell/run_modes.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
 #include "shell/timings.h"
@@ -149,7 +151,7 @@ int main(int argc, char** argv) {
             opt.clock = std::strtoull(argv[i + 1], nullptr, 10);
     }
     files::set_mirror({fetch, stored});
-    const int status = replay::play_and_keep(kept_games, opt);
+    const int status = run_modes::play_and_keep(kept_games, opt);
     page_game_ended(status);
     return status;
 }

@@ -2,6 +2,8 @@
 // newest, and a kept game plays back to its end with its digests.
 #include "dev/autopilot.h"
 #include "shell/keepsake.h"
+#include "shell/playback.h"
+#include "shell/recorder.h"
 #include "shell/replay.h"
 #include "support/harness.h"
 

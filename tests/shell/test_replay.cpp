@@ -2,6 +2,8 @@
 #include "dev/inject.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "shell/playback.h"
+#include "shell/recorder.h"
 #include "shell/replay.h"
 #include "shell/scores.h"
 #include "support/harness.h"
