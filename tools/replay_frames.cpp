@@ -11,15 +11,14 @@
 // The playback runs in a temporary folder of its own, so its game overs write
 // their scores there and nowhere else.
 #include "dev/headless.h"
+#include "platform/files.h"
 #include "shell/playback.h"
 #include "shell/replay.h"
 #include "shell/timings.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -47,10 +46,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::string folder =
-        (std::filesystem::temp_directory_path() / "voltrane-frames-XXXXXX").string();
-    if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0) {
-        std::perror("cannot make a folder to play back in");
+    files::scratch_folder folder;
+    if (!folder.enter("voltrane-frames-", error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     int status = 0;
@@ -64,6 +62,5 @@ int main(int argc, char** argv) {
         std::fputs(replay::playback_ending(p).c_str(), stdout);
         if (p.diverged) status = 1;
     }
-    std::filesystem::remove_all(folder);
     return status;
 }

@@ -11,48 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <stdlib.h>
 
 namespace run_modes {
 namespace {
-
-// A fresh directory to run a replay in: its game over saves a score table,
-// which must not land on the viewer's own.
-class scratch_place {
-  public:
-    bool enter(std::string& error) {
-        std::error_code ec;
-        old_ = std::filesystem::current_path(ec);
-        if (ec) {
-            error = "cannot tell the current directory: " + ec.message();
-            return false;
-        }
-        std::string name = (std::filesystem::temp_directory_path(ec) / "voltrane-replay-XXXXXX");
-        if (ec || !::mkdtemp(name.data())) {
-            error = std::string("cannot make a directory to replay in: ") + std::strerror(errno);
-            return false;
-        }
-        path_ = name;
-        std::filesystem::current_path(path_, ec);
-        if (ec) {
-            error = "cannot enter " + path_.string() + ": " + ec.message();
-            std::filesystem::remove_all(path_, ec);
-            path_.clear();
-            return false;
-        }
-        return true;
-    }
-    ~scratch_place() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        std::filesystem::current_path(old_, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-
-  private:
-    std::filesystem::path old_, path_;
-};
 
 // The recorded player looked at the game-over screen for a while; the viewer
 // gets a moment too.
@@ -145,8 +106,10 @@ int watch_replay(const std::string& path, shell::startup_options opt) {
         std::fprintf(stderr, "voltrane: %s\n", error.c_str());
         return 1;
     }
-    scratch_place place;
-    if (!place.enter(error)) {
+    // The replay's game overs save a score table, which must not land on the
+    // viewer's own.
+    files::scratch_folder place;
+    if (!place.enter("voltrane-replay-", error)) {
         std::fprintf(stderr, "voltrane: %s\n", error.c_str());
         return 1;
     }
