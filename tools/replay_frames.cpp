@@ -14,25 +14,10 @@
 #include "platform/files.h"
 #include "shell/playback.h"
 #include "shell/replay.h"
-#include "shell/timings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-shell::frame_timings timings;
-
-void print_picture(std::uint32_t frame) {
-    std::fputs(replay::picture_line(frame).c_str(), stdout);
-}
-
-void time_frame(std::uint32_t) {
-    timings.lap();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const bool timed = argc == 3 && std::string(argv[1]) == "--timings";
@@ -56,11 +41,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         status = 1;
     } else {
-        timings.start();
-        const replay::playback p = replay::play_back(r, timed ? time_frame : print_picture);
-        if (timed) std::printf("%s\n", timings.summary().c_str());
-        std::fputs(replay::playback_ending(p).c_str(), stdout);
-        if (p.diverged) status = 1;
+        const replay::report report = replay::play_back_and_report(r, timed);
+        std::fputs(report.text.c_str(), stdout);
+        if (report.diverged) status = 1;
     }
     return status;
 }

@@ -6,12 +6,53 @@
 #include "shell/digest.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
+#include "shell/timings.h"
 #include "world/state.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 namespace replay {
+namespace {
+
+std::string picture_line(std::uint32_t frame) {
+    char line[64];
+    std::snprintf(line, sizeof line, "frame %" PRIu32 " %016" PRIx64 "\n", frame,
+                  shell::picture_digest());
+    return line;
+}
+
+std::string playback_ending(const playback& p) {
+    std::string out;
+    char line[128];
+    for (const auto& d : p.digests) {
+        std::snprintf(line, sizeof line, "digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
+        out += line;
+    }
+    out += "scores";
+    for (const std::int32_t v : game::score_table) {
+        out += ' ';
+        out += std::to_string(v);
+    }
+    std::snprintf(line, sizeof line,
+                  "\nplayed %" PRIu32 " frames, %" PRIu32 " digests as recorded%s\n", p.frames,
+                  p.digests_checked, p.diverged ? ", DIVERGED" : "");
+    return out + line;
+}
+
+std::string pictures; // the picture lines of the playback under way
+shell::frame_timings timings;
+
+void note_picture(std::uint32_t frame) {
+    pictures += picture_line(frame);
+}
+
+void time_frame(std::uint32_t) {
+    timings.lap();
+}
+
+} // namespace
 
 playback play_back(const recording& r, frame_hook after_frame) {
     playback out;
@@ -79,29 +120,17 @@ playback play_back(const recording& r, frame_hook after_frame) {
     return out;
 }
 
-std::string picture_line(std::uint32_t frame) {
-    char line[64];
-    std::snprintf(line, sizeof line, "frame %" PRIu32 " %016" PRIx64 "\n", frame,
-                  shell::picture_digest());
-    return line;
-}
-
-std::string playback_ending(const playback& p) {
-    std::string out;
-    char line[128];
-    for (const auto& d : p.digests) {
-        std::snprintf(line, sizeof line, "digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
-        out += line;
-    }
-    out += "scores";
-    for (const std::int32_t v : game::score_table) {
-        out += ' ';
-        out += std::to_string(v);
-    }
-    std::snprintf(line, sizeof line,
-                  "\nplayed %" PRIu32 " frames, %" PRIu32 " digests as recorded%s\n", p.frames,
-                  p.digests_checked, p.diverged ? ", DIVERGED" : "");
-    return out + line;
+report play_back_and_report(const recording& r, bool timed) {
+    pictures.clear();
+    timings = {};
+    timings.start();
+    const playback p = play_back(r, timed ? time_frame : note_picture);
+    report out;
+    out.text = timed ? timings.summary() + "\n" : std::move(pictures);
+    out.text += playback_ending(p);
+    out.diverged = p.diverged.has_value();
+    pictures.clear();
+    return out;
 }
 
 } // namespace replay

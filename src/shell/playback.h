@@ -28,13 +28,19 @@ using frame_hook = void (*)(std::uint32_t frame);
 // frame, the frame's picture still in place.
 playback play_back(const recording& r, frame_hook after_frame = nullptr);
 
-// What a playback showed, in the words every build prints it in, so that the
-// desktop's and the browser's can be compared line for line:
+// Plays `r` back as play_back does and says what it showed, in the words
+// every build prints it in, so that the desktop's and the browser's can be
+// compared line for line:
 //   frame 1 22127babb5a02e7f          the picture of each frame (shell::picture_digest)
 //   digest 60 1f0c39a2d4e5b677        the digests the playback computed
 //   scores 900 150 0 ...              the high-score table it left
 //   played 10800 frames, 180 digests as recorded[, DIVERGED]
-std::string picture_line(std::uint32_t frame);
-std::string playback_ending(const playback& p);
+// With `timed`, the pictures make way for how long the frames took on each
+// screen (shell::frame_timings::summary), one line.
+struct report {
+    std::string text;
+    bool diverged = false;
+};
+report play_back_and_report(const recording& r, bool timed);
 
 } // namespace replay

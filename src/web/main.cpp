@@ -7,7 +7,7 @@
 //   --replay FILE     plays the recording the page put in FILE back as fast as
 //                     it can, in a folder of its own, and hands the page the
 //                     fingerprint of every frame, the digests and the score
-//                     table it left, in the words of tools/replay_frames.cpp
+//                     table it left, in the words of shell/playback.h
 //   --bench FILE      the same without the fingerprints, timing each frame
 //                     instead (the browser's figures for the benchmark)
 //   --tape FILE       the same, but as the player's own game: its game overs
@@ -19,7 +19,6 @@
 #include "shell/run_modes.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
-#include "shell/timings.h"
 #include "web/music.h"
 
 #include <emscripten.h>
@@ -84,18 +83,6 @@ void stored(const std::string& name) {
     if (name == score_file::name) page_store_file(name.c_str());
 }
 
-std::string report;
-
-void note_picture(std::uint32_t frame) {
-    report += replay::picture_line(frame);
-}
-
-shell::frame_timings timings;
-
-void time_frame(std::uint32_t) {
-    timings.lap();
-}
-
 enum class watching { replay, tape, bench };
 
 int watch(const char* path, watching how) {
@@ -121,14 +108,10 @@ int watch(const char* path, watching how) {
         page_report(("error " + error + "\n").c_str());
         return 1;
     }
-    timings.start();
-    const replay::playback p =
-        replay::play_back(r, how == watching::bench ? time_frame : note_picture);
-    if (how == watching::bench) report += timings.summary() + "\n";
-    report += replay::playback_ending(p);
+    const replay::report report = replay::play_back_and_report(r, how == watching::bench);
     shell::shutdown();
-    page_report(report.c_str());
-    return p.diverged ? 1 : 0;
+    page_report(report.text.c_str());
+    return report.diverged ? 1 : 0;
 }
 
 } // namespace
