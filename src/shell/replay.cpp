@@ -19,7 +19,6 @@ constexpr const char* header = "voltrane-replay";
 
 constexpr const char* key_names[] = {"escape", "space", "z",    "left",
                                      "right",  "up",    "down", "other"};
-constexpr int key_name_count = static_cast<int>(std::size(key_names));
 
 // The words of a line, separated by spaces.
 std::vector<std::string_view> words(std::string_view line) {
@@ -43,9 +42,19 @@ template <class T> bool number(std::string_view s, T& v, int base = 10) {
 
 } // namespace
 
+std::string_view key_name(int code) {
+    return key_names[code];
+}
+
+std::optional<int> key_code(std::string_view name) {
+    for (int i = 0; i < static_cast<int>(std::size(key_names)); ++i)
+        if (name == key_names[i]) return i;
+    return std::nullopt;
+}
+
 std::string change_line(const key_change& k) {
     return std::to_string(k.frame) + " " + std::to_string(k.query) + " " + (k.down ? "+" : "-") +
-           key_names[k.code];
+           std::string(key_name(k.code));
 }
 
 std::string digest_line(const digest_mark& d) {
@@ -183,10 +192,9 @@ bool parse(std::string_view text, recording& r, std::string& error) {
                 k.query == 0 || w[2].size() < 2 || (w[2][0] != '+' && w[2][0] != '-'))
                 return fail("not a key change (\"FRAME QUERY +KEY\" or \"FRAME QUERY -KEY\")");
             const std::string_view name = w[2].substr(1);
-            k.code = -1;
-            for (int i = 0; i < key_name_count; ++i)
-                if (name == key_names[i]) k.code = i;
-            if (k.code < 0) return fail("no key is called '" + std::string(name) + "'");
+            const std::optional<int> code = key_code(name);
+            if (!code) return fail("no key is called '" + std::string(name) + "'");
+            k.code = *code;
             k.down = w[2][0] == '+';
             if (k.frame < last_key_frame || (k.frame == last_key_frame && k.query < last_key_query))
                 return fail("a key change before the one above it");

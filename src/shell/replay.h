@@ -89,4 +89,10 @@ std::string digest_line(const digest_mark& d);
 std::string table_line(const file_table& t);
 std::string end_line(const recording& r);
 
+// The names of the keys, by keys::change::code: the game's own keys in the
+// order of enum key (platform/keys.h), then "other" for keys::other_key.
+std::string_view key_name(int code);
+// The code of the key of that name; none for a name no key has.
+std::optional<int> key_code(std::string_view name);
+
 } // namespace replay
