@@ -47,8 +47,8 @@ bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std
 // which `created` then says), and since write_all replaces a file by a new
 // one, the constructor takes the file that is there once it holds it, never
 // one that was replaced while it waited. Best effort: where the file can be
-// neither opened nor created, nothing is held and `held` says so; the save
-// that follows then reports why it failed.
+// neither opened nor created, nothing is held, and the save that follows then
+// reports why it failed.
 class exclusive_hold {
   public:
     explicit exclusive_hold(const std::string& name);
@@ -56,7 +56,6 @@ class exclusive_hold {
     exclusive_hold(const exclusive_hold&) = delete;
     exclusive_hold& operator=(const exclusive_hold&) = delete;
 
-    bool held() const { return fd_ >= 0; }
     bool created() const { return created_; }
 
     // Removes the file this hold created, as long as it is still that empty
