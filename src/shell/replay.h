@@ -1,11 +1,12 @@
 #pragma once
 // A recorded game and its text format: reading and writing a recording.
 //
-// A recording holds what it takes to play a game again exactly: the clock value the random numbers
-// were seeded with, the high-score table the game started with, and every change of the keyboard as
-// the game saw it, placed by frame and by key query within the frame (platform/keys.h); plus a
-// digest of the whole game state every 60 frames (shell/digest.h), which proves
-// that a replay went the same way.
+// A recording holds what it takes to play a game again exactly: the clock
+// value the random numbers were seeded with, the high-score table the game
+// started with, and every change of the keyboard as the game saw it, placed by
+// frame and by key query within the frame (platform/keys.h); plus a digest of
+// the whole game state every 60 frames (shell/digest.h), which proves that a
+// replay went the same way.
 //
 // The file is plain text, one item to a line:
 //

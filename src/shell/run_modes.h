@@ -11,9 +11,9 @@ namespace run_modes {
 // display and music choices of `opt` (window, mute) hold for them as for a game.
 int record_game(const std::string& path, shell::startup_options opt = {});
 // A game played as usual (seeded from the clock unless `opt` names a seed),
-// always recorded into a new file in `folder` (the
-// newest few are kept: shell/keepsake.h). A folder that cannot be written
-// costs one line on stderr; the game is played all the same.
+// always recorded into a new file in `folder` (the newest few are kept:
+// shell/keepsake.h). A folder that cannot be written costs one line on
+// stderr; the game is played all the same.
 int play_and_keep(const std::string& folder, shell::startup_options opt = {});
 int watch_replay(const std::string& path, shell::startup_options opt = {});
 
