@@ -24,17 +24,12 @@ std::string picture_line(std::uint32_t frame) {
 }
 
 std::string playback_ending(const playback& p) {
+    // The digests and the table in the recording's own words.
     std::string out;
+    for (const auto& d : p.digests)
+        out += digest_line(d) + "\n";
+    out += scores_line(game::score_table);
     char line[128];
-    for (const auto& d : p.digests) {
-        std::snprintf(line, sizeof line, "digest %" PRIu32 " %016" PRIx64 "\n", d.frame, d.digest);
-        out += line;
-    }
-    out += "scores";
-    for (const std::int32_t v : game::score_table) {
-        out += ' ';
-        out += std::to_string(v);
-    }
     std::snprintf(line, sizeof line,
                   "\nplayed %" PRIu32 " frames, %" PRIu32 " digests as recorded%s\n", p.frames,
                   p.digests_checked, p.diverged ? ", DIVERGED" : "");

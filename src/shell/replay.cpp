@@ -72,6 +72,15 @@ std::string table_line(const file_table& t) {
     return s;
 }
 
+std::string scores_line(const std::array<std::int32_t, 21>& scores) {
+    std::string s = "scores";
+    for (const std::int32_t v : scores) {
+        s += ' ';
+        s += std::to_string(v);
+    }
+    return s;
+}
+
 std::string end_line(const recording& r) {
     return (r.exited ? "exit " : "end ") + std::to_string(r.last_frame);
 }
@@ -79,12 +88,7 @@ std::string end_line(const recording& r) {
 std::string head_lines(const recording& r) {
     std::string s = std::string(header) + " " + std::to_string(format_version) + "\n";
     s += "seed " + std::to_string(r.seed) + "\n";
-    s += "scores";
-    for (std::int32_t v : r.scores) {
-        s += ' ';
-        s += std::to_string(v);
-    }
-    return s + "\n";
+    return s + scores_line(r.scores) + "\n";
 }
 
 std::uint32_t recording::frames_to_play() const {

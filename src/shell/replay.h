@@ -89,6 +89,8 @@ std::string change_line(const key_change& k);
 std::string digest_line(const digest_mark& d);
 std::string table_line(const file_table& t);
 std::string end_line(const recording& r);
+// "scores 900 150 0 ...": a high-score table, as the head gives it.
+std::string scores_line(const std::array<std::int32_t, 21>& scores);
 
 // The names of the keys, by keys::change::code: the game's own keys in the
 // order of enum key (platform/keys.h), then "other" for keys::other_key.
