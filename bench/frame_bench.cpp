@@ -14,6 +14,7 @@
 #include "objects/glyph.h"
 #include "objects/particle.h"
 #include "objects/player.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "sdl_trace.h"
 #include "shell/shell.h"
@@ -24,11 +25,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -220,12 +219,13 @@ int scale_bench(int frames, std::size_t only) {
 
 int frame_bench(int frames) {
     // Start in a scratch folder: a game over would write its score file.
-    const auto old = std::filesystem::current_path();
-    std::string dir = (std::filesystem::temp_directory_path() / "voltrane-bench-XXXXXX");
-    if (!::mkdtemp(dir.data())) return 1;
-    std::filesystem::current_path(dir);
-
+    files::scratch_folder scratch;
     std::string error;
+    if (!scratch.enter("voltrane-bench-", error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
     if (!start(error)) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         return 1;
@@ -307,8 +307,5 @@ int frame_bench(int frames) {
     sdl_trace::release();
     shell::shutdown();
     veil_bench(frames);
-
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "dev/inject.h"
 #include "objects/player.h"
 #include "platform/keys.h"
-#include "shell/replay.h"
+#include "shell/recorder.h"
 #include "shell/shell.h"
 #include "world/state.h"
 

@@ -1,12 +1,10 @@
 # Embeds the game's assets into the executable with the assembler's .incbin,
 # so the build copies megabytes without CMake ever reading them.
-set(VOLTRANE_ASSETS
-    arrow.png
-    Music.ogg
-    grid_point.png
-    ship_image.png
-    1900805.ttf
-    arial.ttf)
+# Every picture, font and piece of music in assets/, the one list of them:
+# the browser's assets are prepared from what the executable embeds.
+file(GLOB VOLTRANE_ASSETS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/assets" CONFIGURE_DEPENDS
+     "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.png" "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.ogg"
+     "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.ttf")
 set(_paths "")
 foreach(name IN LISTS VOLTRANE_ASSETS)
     list(APPEND _paths "${CMAKE_CURRENT_SOURCE_DIR}/assets/${name}")

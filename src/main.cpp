@@ -1,5 +1,5 @@
 #include "platform/places.h"
-#include "shell/replay.h"
+#include "shell/run_modes.h"
 #include "shell/shell.h"
 
 #include <cerrno>
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         return finish_output();
     }
 
-    if (r.replay) return replay::watch_replay(*r.replay, r.startup);
-    if (r.record) return replay::record_game(*r.record, r.startup);
-    return replay::play_and_keep(places::state_folder(), r.startup);
+    if (r.replay) return run_modes::watch_replay(*r.replay, r.startup);
+    if (r.record) return run_modes::record_game(*r.record, r.startup);
+    return run_modes::play_and_keep(places::state_folder(), r.startup);
 }

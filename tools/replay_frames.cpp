@@ -11,28 +11,13 @@
 // The playback runs in a temporary folder of its own, so its game overs write
 // their scores there and nowhere else.
 #include "dev/headless.h"
+#include "platform/files.h"
+#include "shell/playback.h"
 #include "shell/replay.h"
-#include "shell/timings.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-shell::frame_timings timings;
-
-void print_picture(std::uint32_t frame) {
-    std::fputs(replay::picture_line(frame).c_str(), stdout);
-}
-
-void time_frame(std::uint32_t) {
-    timings.lap();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const bool timed = argc == 3 && std::string(argv[1]) == "--timings";
@@ -46,10 +31,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::string folder =
-        (std::filesystem::temp_directory_path() / "voltrane-frames-XXXXXX").string();
-    if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0) {
-        std::perror("cannot make a folder to play back in");
+    files::scratch_folder folder;
+    if (!folder.enter("voltrane-frames-", error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     int status = 0;
@@ -57,12 +41,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         status = 1;
     } else {
-        timings.start();
-        const replay::playback p = replay::play_back(r, timed ? time_frame : print_picture);
-        if (timed) std::printf("%s\n", timings.summary().c_str());
-        std::fputs(replay::playback_ending(p).c_str(), stdout);
-        if (p.diverged) status = 1;
+        const replay::report report = replay::play_back_and_report(r, timed);
+        std::fputs(report.text.c_str(), stdout);
+        if (report.diverged) status = 1;
     }
-    std::filesystem::remove_all(folder);
     return status;
 }

@@ -11,6 +11,9 @@
 #include "dev/headless.h"
 #include "dev/inject.h"
 #include "platform/display.h"
+#include "platform/keys.h"
+#include "platform/tape.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 #include "world/state.h"
 
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,12 +30,10 @@
 namespace {
 
 bool key_named(const std::string& name, key& k) {
-    static const std::map<std::string, key> names{
-        {"escape", key::escape}, {"space", key::space}, {"z", key::z},      {"left", key::left},
-        {"right", key::right},   {"up", key::up},       {"down", key::down}};
-    auto it = names.find(name);
-    if (it == names.end()) return false;
-    k = it->second;
+    // The names a recording gives the keys; "other" stands for no key of the game.
+    const std::optional<int> code = replay::key_code(name);
+    if (!code || *code == keys::other_key) return false;
+    k = static_cast<key>(*code);
     return true;
 }
 

@@ -34,12 +34,12 @@
 // heap the game holds stays within a few hundred kB, and the same game on the
 // release build keeps its resident memory within a few kB for the hour.
 //
-// --record writes the autopilot's game as a recording (shell/replay.h).
+// --record writes the autopilot's game as a recording (shell/recorder.h).
 #include "dev/autopilot.h"
 #include "dev/headless.h"
 #include "objects/chunk.h"
 #include "objects/player.h"
-#include "shell/replay.h"
+#include "shell/recorder.h"
 #include "shell/shell.h"
 #include "world/object_list.h"
 #include "world/state.h"

@@ -5,10 +5,10 @@
 #include "draw/internal.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/numbered_name.h"
 #include "platform/places.h"
 
 #include <cstdio>
-#include <ctime>
 #include <span>
 #include <vector>
 
@@ -17,10 +17,6 @@ namespace {
 
 bool pending = false;
 std::string last;
-
-// Two pictures in one second get the numbers 01, 02, ...: the names still sort
-// in order, and none is ever written over.
-constexpr int most_in_one_second = 99;
 
 void fail(const std::string& why) {
     std::fprintf(stderr, "voltrane: the screenshot could not be saved (%s)\n", why.c_str());
@@ -43,46 +39,28 @@ void save_now() {
         fail(error);
         return;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    ::localtime_r(&now, &t);
-    const std::string stem =
-        second_stem(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    for (int n = files::highest_number(folder, stem, ".png") + 1; n <= most_in_one_second; ++n) {
-        const std::string path =
-            folder + "/" +
-            file_name(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, n);
-        switch (
-            files::write_new(path, std::span<const std::uint8_t>(png.data(), png.size()), error)) {
-        case files::new_file_status::ok:
-            last = path;
-            std::printf("voltrane: screenshot saved as %s\n", path.c_str());
-            std::fflush(stdout);
-            return;
-        case files::new_file_status::taken:
-            continue;
-        case files::new_file_status::failed:
-            fail(error);
-            return;
-        }
+    std::string path;
+    const auto made = numbered_name::make_new(
+        folder, "", numbered_name::now(), ".png",
+        [&](const std::string& p) {
+            return files::write_new(p, std::span<const std::uint8_t>(png.data(), png.size()),
+                                    error);
+        },
+        path);
+    if (made == files::new_file_status::ok) {
+        last = path;
+        std::printf("voltrane: screenshot saved as %s\n", path.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    if (made == files::new_file_status::failed) {
+        fail(error);
+        return;
     }
     fail("too many screenshots in one second");
 }
 
 } // namespace
-
-std::string second_stem(int year, int month, int day, int hour, int minute, int second) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d", year, month, day, hour,
-                  minute, second);
-    return name;
-}
-
-std::string file_name(int year, int month, int day, int hour, int minute, int second, int n) {
-    char number[8];
-    std::snprintf(number, sizeof number, "_%02d.png", n);
-    return second_stem(year, month, day, hour, minute, second) + number;
-}
 
 void take() {
     if (!display::is_open()) return;

@@ -42,4 +42,11 @@ std::span<const unsigned char> open(std::string_view name) {
     return {};
 }
 
+std::vector<std::string> names() {
+    std::vector<std::string> all;
+    for (const auto& f : store())
+        all.push_back(f.name);
+    return all;
+}
+
 } // namespace asset_store

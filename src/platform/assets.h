@@ -3,7 +3,9 @@
 // "incbin::" followed by the file's name.
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace asset_store {
 
@@ -13,5 +15,8 @@ void register_embedded();
 // The bytes of an asset opened by its full name ("incbin::arrow.png").
 // Empty when no such asset is registered.
 std::span<const unsigned char> open(std::string_view name);
+
+// The names of the registered assets ("arrow.png"), in the order registered.
+std::vector<std::string> names();
 
 } // namespace asset_store

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -467,6 +468,36 @@ bool make_folder(const std::string& path, std::string& error) {
     if (!ec && std::filesystem::is_directory(path, ec)) return true;
     error = path + ": " + (ec ? ec.message() : std::string("not a folder"));
     return false;
+}
+
+bool scratch_folder::enter(const std::string& prefix, std::string& error) {
+    std::error_code ec;
+    old_ = std::filesystem::current_path(ec);
+    if (ec) {
+        error = "cannot tell the current folder: " + ec.message();
+        return false;
+    }
+    std::string name = (std::filesystem::temp_directory_path(ec) / (prefix + "XXXXXX")).string();
+    if (ec || !::mkdtemp(name.data())) {
+        error = reason("cannot make a folder " + name, ec ? ec.value() : errno);
+        return false;
+    }
+    path_ = name;
+    std::filesystem::current_path(path_, ec);
+    if (ec) {
+        error = "cannot enter " + path_.string() + ": " + ec.message();
+        std::filesystem::remove_all(path_, ec);
+        path_.clear();
+        return false;
+    }
+    return true;
+}
+
+scratch_folder::~scratch_folder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(path_, ec);
 }
 
 } // namespace files

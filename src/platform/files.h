@@ -2,6 +2,7 @@
 // Reading and replacing small files, by a name relative to the working directory.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -98,6 +99,27 @@ void file_size_limit_fails_writes();
 // Makes the folder and any missing parents (mode 0777 less the umask). True
 // when it is there afterwards; otherwise `error` says why.
 bool make_folder(const std::string& path, std::string& error);
+
+// A fresh empty folder in the system's temporary folder, made the working
+// directory for as long as the object lives, then left and removed with all
+// that is in it: a game played there saves its score table there and nowhere
+// else.
+class scratch_folder {
+  public:
+    scratch_folder() = default;
+    ~scratch_folder();
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+
+    // Makes the folder, named `prefix` and six random characters, and enters
+    // it. False when that cannot be done; `error` then says why, and nothing
+    // is left behind.
+    bool enter(const std::string& prefix, std::string& error);
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path old_, path_;
+};
 
 // A platform whose files live only in memory keeps some of them in a store of
 // its own as well (the browser keeps the score file in its storage): `fetch`

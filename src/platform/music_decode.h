@@ -12,18 +12,14 @@ namespace audio {
 
 // Memory for a large sample buffer, in huge pages where the system offers them:
 // the first touch of each fresh page is slow, and 28 MB are thousands of pages.
-// Measured by `voltrane_bench startup`'s own child (medians of 26 fresh starts
-// each, alternating, on a busy two-core machine): the music wholly decoded
-// 749 ms after start with huge pages, 931 ms without; peak memory 0.7 MB more.
+// Huge pages have the music wholly decoded sooner after start, for a little
+// more peak memory (`voltrane_bench startup` measures both).
 void* allocate_buffer(std::size_t bytes);
 void free_buffer(void* p, std::size_t bytes) noexcept;
 
 // Leaves new elements uninitialised: the decoder writes every sample anyway,
 // and zero-filling 28 MB first holds up the first seconds of music, which the
-// first frame waits for. Measured the same way, both without huge pages
-// (medians of 26 and 10): the wait for the music's first seconds 0.1 ms with
-// this allocator, 103 ms (39 to 236) with a zero-filled vector, and the first
-// frame 216 ms against 316 ms.
+// first frame waits for.
 template <class T> struct uninitialised_allocator : std::allocator<T> {
     template <class U> struct rebind { using other = uninitialised_allocator<U>; };
     uninitialised_allocator() = default;

@@ -15,12 +15,6 @@ void take();
 // The file the last picture went to ("" before the first).
 const std::string& last_saved();
 
-// The file name for a picture taken at the given local time, the `n`th of that
-// second (from 1): "2026-12-16_14-05-09_01.png".
-std::string file_name(int year, int month, int day, int hour, int minute, int second, int n);
-// The same name without "_NN.png": what the pictures of one second share.
-std::string second_stem(int year, int month, int day, int hour, int minute, int second);
-
 namespace internal {
 // Called by the display with the finished frame, just before it is shown.
 void at_present();

@@ -27,6 +27,10 @@ static_assert(sizeof(chunk) == 28, "a chunk field is missing from the digest");
 namespace shell {
 namespace {
 
+// FNV-1a, 64 bits: its starting value and its prime.
+constexpr std::uint64_t fnv_offset = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t fnv_prime = 0x100000001b3ULL;
+
 // FNV-1a over the bytes of each value: floats by their bit patterns, so that
 // the smallest difference in a position shows.
 class hasher {
@@ -37,13 +41,13 @@ class hasher {
         std::memcpy(bytes, &v, sizeof v);
         for (unsigned char b : bytes) {
             h_ ^= b;
-            h_ *= 0x100000001b3ULL;
+            h_ *= fnv_prime;
         }
     }
     std::uint64_t value() const { return h_; }
 
   private:
-    std::uint64_t h_ = 0xcbf29ce484222325ULL;
+    std::uint64_t h_ = fnv_offset;
 };
 
 // Where each object of a list stands in it, for the references to it.
@@ -162,10 +166,10 @@ std::uint64_t game_digest() {
 }
 
 std::uint64_t picture_digest() {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
+    std::uint64_t h = fnv_offset;
     for (const std::uint32_t px : frame::read_pixels()) {
         h ^= px & 0xffffffu; // the colour: what any screen or canvas shows of it
-        h *= 0x100000001b3ULL;
+        h *= fnv_prime;
     }
     return h;
 }

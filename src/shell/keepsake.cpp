@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -16,22 +15,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* prefix = "game_";
+constexpr const char* suffix = ".vrec";
+
 // Only what the game itself named is ever removed.
 bool ours(const std::string& name) {
-    return name.size() == std::string("game_0000-00-00_00-00-00_00.vrec").size() &&
-           name.starts_with("game_") && name.ends_with(".vrec");
+    return name.size() == numbered_name::name(prefix, {}, 0, suffix).size() &&
+           name.starts_with(prefix) && name.ends_with(suffix);
 }
-
-// Two runs started in one second get the numbers 01, 02, ...
-constexpr int most_in_one_second = 99;
 
 } // namespace
 
-std::string file_name(int year, int month, int day, int hour, int minute, int second, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, "game_%04d-%02d-%02d_%02d-%02d-%02d_%02d.vrec", year, month,
-                  day, hour, minute, second, n);
-    return name;
+std::string file_name(const numbered_name::moment& t, int n) {
+    return numbered_name::name(prefix, t, n, suffix);
 }
 
 void make_room(const std::string& folder, int keep, std::uintmax_t bytes) {
@@ -69,30 +65,24 @@ std::FILE* open_new(const std::string& folder, std::string& path, std::string& e
     }
     if (!files::make_folder(folder, error)) return nullptr;
     make_room(folder);
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    ::localtime_r(&now, &t);
-    const std::string name =
-        file_name(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 1);
-    const std::string stem = name.substr(0, name.size() - std::string("_01.vrec").size());
-    for (int n = files::highest_number(folder, stem, ".vrec") + 1; n <= most_in_one_second; ++n) {
-        path =
-            folder + "/" +
-            file_name(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, n);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            error = path + ": " + std::strerror(errno);
-            return nullptr;
-        }
-        if (std::FILE* f = ::fdopen(fd, "w")) return f;
-        error = path + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(path.c_str());
-        return nullptr;
-    }
-    error = "too many games started in one second";
-    return nullptr;
+    std::FILE* file = nullptr;
+    const auto made = numbered_name::make_new(
+        folder, prefix, numbered_name::now(), suffix,
+        [&](const std::string& p) {
+            const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) return files::new_file_status::taken;
+            if (fd >= 0) file = ::fdopen(fd, "w");
+            if (file) return files::new_file_status::ok;
+            error = p + ": " + std::strerror(errno);
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(p.c_str());
+            }
+            return files::new_file_status::failed;
+        },
+        path);
+    if (made == files::new_file_status::taken) error = "too many games started in one second";
+    return file;
 }
 
 } // namespace keepsake

@@ -3,6 +3,8 @@
 // played, in the format --record writes, into a folder of the game's state
 // (~/.local/state/voltrane by default), so that a player who saw something
 // strange has the file to send and `voltrane --replay FILE` to watch it again.
+#include "platform/numbered_name.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,9 +17,8 @@ inline constexpr int games_kept = 5;
 inline constexpr std::uintmax_t older_bytes_kept = 512 * 1024;
 
 // The file name of a recording started at the given local time, the `n`th of
-// that second (from 1): "game_2026-12-16_14-05-09_01.vrec". Names sort in the
-// order the games were played.
-std::string file_name(int year, int month, int day, int hour, int minute, int second, int n);
+// that second (from 1): "game_2026-12-16_14-05-09_01.vrec" (platform/numbered_name.h).
+std::string file_name(const numbered_name::moment& t, int n);
 
 // Removes the oldest kept recordings of `folder` (only files named as above)
 // until at most `keep` - 1 are left and those take at most `bytes` together,

@@ -7,17 +7,18 @@
 //   --replay FILE     plays the recording the page put in FILE back as fast as
 //                     it can, in a folder of its own, and hands the page the
 //                     fingerprint of every frame, the digests and the score
-//                     table it left, in the words of tools/replay_frames.cpp
+//                     table it left, in the words of shell/playback.h
 //   --bench FILE      the same without the fingerprints, timing each frame
 //                     instead (the browser's figures for the benchmark)
 //   --tape FILE       the same, but as the player's own game: its game overs
 //                     enter their scores into the table the browser keeps
 //                     (how the browser's test ends games)
 #include "platform/files.h"
+#include "shell/playback.h"
 #include "shell/replay.h"
+#include "shell/run_modes.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
-#include "shell/timings.h"
 #include "web/music.h"
 
 #include <emscripten.h>
@@ -82,18 +83,6 @@ void stored(const std::string& name) {
     if (name == score_file::name) page_store_file(name.c_str());
 }
 
-std::string report;
-
-void note_picture(std::uint32_t frame) {
-    report += replay::picture_line(frame);
-}
-
-shell::frame_timings timings;
-
-void time_frame(std::uint32_t) {
-    timings.lap();
-}
-
 enum class watching { replay, tape, bench };
 
 int watch(const char* path, watching how) {
@@ -119,14 +108,10 @@ int watch(const char* path, watching how) {
         page_report(("error " + error + "\n").c_str());
         return 1;
     }
-    timings.start();
-    const replay::playback p =
-        replay::play_back(r, how == watching::bench ? time_frame : note_picture);
-    if (how == watching::bench) report += timings.summary() + "\n";
-    report += replay::playback_ending(p);
+    const replay::report report = replay::play_back_and_report(r, how == watching::bench);
     shell::shutdown();
-    page_report(report.c_str());
-    return p.diverged ? 1 : 0;
+    page_report(report.text.c_str());
+    return report.diverged ? 1 : 0;
 }
 
 } // namespace
@@ -149,7 +134,7 @@ int main(int argc, char** argv) {
             opt.clock = std::strtoull(argv[i + 1], nullptr, 10);
     }
     files::set_mirror({fetch, stored});
-    const int status = replay::play_and_keep(kept_games, opt);
+    const int status = run_modes::play_and_keep(kept_games, opt);
     page_game_ended(status);
     return status;
 }

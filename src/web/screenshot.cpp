@@ -4,6 +4,7 @@
 #include "draw/internal.h"
 
 #include "draw/frame.h"
+#include "platform/numbered_name.h"
 
 #include <emscripten.h>
 
@@ -19,20 +20,15 @@ struct state {
 state s;
 
 // clang-format off
-EM_JS(void, page_download_picture, (char* name_out, int size), {
-    var now = new Date();
-    function two(n) { return (n < 10 ? "0" : "") + n; }
-    var name = now.getFullYear() + "-" + two(now.getMonth() + 1) + "-" + two(now.getDate()) +
-               "_" + two(now.getHours()) + "-" + two(now.getMinutes()) + "-" +
-               two(now.getSeconds()) + "_01.png";
-    stringToUTF8("VOLTRANE_" + name, name_out, size);
+EM_JS(void, page_download_picture, (const char* file_name), {
+    var name = UTF8ToString(file_name);
     var canvas = Module["canvas"];
     if (!canvas || !canvas.toBlob) return;
     canvas.toBlob(function(blob) {
         if (!blob) return;
         var link = document.createElement("a");
         link.href = URL.createObjectURL(blob);
-        link.download = "VOLTRANE_" + name;
+        link.download = name;
         document.body.appendChild(link);
         link.click();
         link.remove();
@@ -41,10 +37,11 @@ EM_JS(void, page_download_picture, (char* name_out, int size), {
 });
 // clang-format on
 
+// The browser keeps downloads of one name apart itself, so each picture is
+// named the first of its second.
 void save_now() {
-    char name[64] = {};
-    page_download_picture(name, sizeof name);
-    s.last = name;
+    s.last = numbered_name::name("VOLTRANE_", numbered_name::now(), 1, ".png");
+    page_download_picture(s.last.c_str());
 }
 
 } // namespace

@@ -118,20 +118,6 @@ TEST(StateFolder, XdgStateHomeOrLocalStateInTheHomeFolder) {
     EXPECT_EQ(places::state_folder(), "/home/ann/.local/state/voltrane");
 }
 
-TEST(ScreenshotName, SortsInTheOrderTaken) {
-    const std::vector<std::string> taken = {
-        screenshot::file_name(2026, 9, 30, 23, 59, 59, 1),
-        screenshot::file_name(2026, 10, 1, 0, 0, 0, 1),
-        screenshot::file_name(2026, 10, 1, 0, 0, 0, 2),
-        screenshot::file_name(2026, 10, 1, 0, 0, 0, 10),
-        screenshot::file_name(2026, 10, 1, 9, 5, 7, 1),
-        screenshot::file_name(2026, 10, 1, 10, 0, 0, 1),
-    };
-    EXPECT_EQ(taken[0], "2026-09-30_23-59-59_01.png");
-    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()));
-    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end());
-}
-
 // ---- Taking them ----
 
 // The PNG file's pixels as 0xRRGGBB, row by row; empty when it cannot be read.

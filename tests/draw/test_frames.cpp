@@ -7,6 +7,7 @@
 #include "draw/raster.h"
 #include "draw/shapes.h"
 #include "platform/assets.h"
+#include "shell/playback.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 #include "support/harness.h"

@@ -2,6 +2,8 @@
 // newest, and a kept game plays back to its end with its digests.
 #include "dev/autopilot.h"
 #include "shell/keepsake.h"
+#include "shell/playback.h"
+#include "shell/recorder.h"
 #include "shell/replay.h"
 #include "support/harness.h"
 
@@ -18,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string kept_name(int minute) {
-    return keepsake::file_name(2026, 12, 16, 14, minute, 0, 1);
+    return keepsake::file_name({2026, 12, 16, 14, minute, 0}, 1);
 }
 
 void make_file(const fs::path& p, std::size_t bytes) {
@@ -34,10 +36,11 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 TEST(KeptGames, NamesSortInTheOrderPlayed) {
-    const std::vector<std::string> names = {
-        keepsake::file_name(2026, 1, 2, 3, 4, 5, 1), keepsake::file_name(2026, 1, 2, 3, 4, 5, 2),
-        keepsake::file_name(2026, 1, 2, 3, 4, 6, 1), keepsake::file_name(2026, 11, 2, 3, 4, 6, 1),
-        keepsake::file_name(2027, 1, 1, 0, 0, 0, 1)};
+    const std::vector<std::string> names = {keepsake::file_name({2026, 1, 2, 3, 4, 5}, 1),
+                                            keepsake::file_name({2026, 1, 2, 3, 4, 5}, 2),
+                                            keepsake::file_name({2026, 1, 2, 3, 4, 6}, 1),
+                                            keepsake::file_name({2026, 11, 2, 3, 4, 6}, 1),
+                                            keepsake::file_name({2027, 1, 1, 0, 0, 0}, 1)};
     EXPECT_EQ(names[0], "game_2026-01-02_03-04-05_01.vrec");
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());

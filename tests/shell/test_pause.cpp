@@ -8,6 +8,8 @@
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "shell/digest.h"
+#include "shell/playback.h"
+#include "shell/recorder.h"
 #include "shell/replay.h"
 #include "support/events.h"
 #include "support/harness.h"

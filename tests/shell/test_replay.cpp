@@ -3,6 +3,8 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/tape.h"
+#include "shell/playback.h"
+#include "shell/recorder.h"
 #include "shell/replay.h"
 #include "shell/scores.h"
 #include "support/harness.h"
@@ -165,6 +167,26 @@ TEST(ReplayFile, ReadsWhatItWrites) {
     ASSERT_TRUE(replay::parse(text.substr(0, text.find("exit")), back, error)) << error;
     EXPECT_EQ(back.last_frame, 0u);
     EXPECT_EQ(back.frames_to_play(), 180u);
+}
+
+// The names a recording gives the keys are also how the snapshot tool's
+// scripts name them: each must lead back to the game's own key of its place.
+TEST(ReplayFile, KeyNamesLeadBackToTheirKeys) {
+    const struct {
+        const char* name;
+        int code;
+    } named[] = {
+        {"escape", static_cast<int>(key::escape)}, {"space", static_cast<int>(key::space)},
+        {"z", static_cast<int>(key::z)},           {"left", static_cast<int>(key::left)},
+        {"right", static_cast<int>(key::right)},   {"up", static_cast<int>(key::up)},
+        {"down", static_cast<int>(key::down)},     {"other", keys::other_key},
+    };
+    for (const auto& n : named) {
+        EXPECT_EQ(replay::key_code(n.name), n.code) << n.name;
+        EXPECT_EQ(replay::key_name(n.code), n.name);
+    }
+    for (const char* none : {"", "Space", "spac", "spaces", "x", "+space"})
+        EXPECT_EQ(replay::key_code(none), std::nullopt) << none;
 }
 
 TEST(ReplayFile, SaysWhatIsWrongAndWhere) {

@@ -6,16 +6,16 @@
 #include "dev/inject.h"
 #include "draw/frame.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "shell/shell.h"
 
 #include <SDL.h>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace harness {
 
@@ -60,26 +60,13 @@ class display_test : public ::testing::Test {
 class scratch_directory {
   public:
     scratch_directory() {
-        old_ = std::filesystem::current_path();
-        std::string name = (std::filesystem::temp_directory_path() / "voltrane-test-XXXXXX");
-        if (!::mkdtemp(name.data()))
-            throw std::filesystem::filesystem_error(
-                "mkdtemp", name, std::error_code(errno, std::generic_category()));
-        path_ = name;
-        std::filesystem::current_path(path_);
+        std::string error;
+        if (!folder_.enter("voltrane-test-", error)) throw std::runtime_error(error);
     }
-    ~scratch_directory() {
-        std::error_code ec;
-        std::filesystem::current_path(old_, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    scratch_directory(const scratch_directory&) = delete;
-    scratch_directory& operator=(const scratch_directory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
   private:
-    std::filesystem::path old_;
-    std::filesystem::path path_;
+    files::scratch_folder folder_;
 };
 
 // The whole game after start-up, on its first title frame's doorstep, in a

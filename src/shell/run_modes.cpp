@@ -1,0 +1,137 @@
+// The ways the program runs a game: played and kept, --record and --replay.
+#include "shell/run_modes.h"
+
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/system.h"
+#include "shell/keepsake.h"
+#include "shell/playback.h"
+#include "shell/recorder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace run_modes {
+namespace {
+
+// The recorded player looked at the game-over screen for a while; the viewer
+// gets a moment too.
+void linger_on_game_over() {
+    keys::linger(2000);
+}
+
+// Runs the game that shell::startup has just started with the clock value
+// `seed`, recording it into `rec`, until it exits or its window is closed.
+void play_recorded(replay::recorder& rec) {
+    try {
+        for (;;) {
+            rec.begin_frame();
+            const shell::frame_result result = shell::step();
+            rec.end_frame(result);
+            if (result == shell::frame_result::exit) break;
+        }
+    } catch (const keys::window_closed&) {
+    }
+    rec.finish();
+}
+
+} // namespace
+
+int record_game(const std::string& path, shell::startup_options opt) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "voltrane: cannot write the recording %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    opt.clock = clock_ms::now();
+    std::string error;
+    if (!shell::startup(opt, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        std::fclose(out);
+        std::remove(path.c_str());
+        return 1;
+    }
+    {
+        replay::recorder rec(*opt.clock, out);
+        play_recorded(rec);
+    }
+    shell::shutdown();
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) {
+        std::fprintf(stderr, "voltrane: the recording %s could not be written whole\n",
+                     path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int play_and_keep(const std::string& folder, shell::startup_options opt) {
+    if (!opt.clock) opt.clock = clock_ms::now();
+    std::string error;
+    if (!shell::startup(opt, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    // The recording is written all through the run: a limit on the size of
+    // files cuts it short, and must not end the game.
+    files::file_size_limit_fails_writes();
+    std::string path;
+    std::FILE* out = keepsake::open_new(folder, path, error);
+    if (!out) {
+        // The keepsake is a comfort, never a reason not to play.
+        std::fprintf(stderr, "voltrane: this game is not kept as a recording (%s)\n",
+                     error.c_str());
+        const int status = shell::main_loop();
+        shell::shutdown();
+        return status;
+    }
+    {
+        replay::recorder rec(*opt.clock, out);
+        rec.on_write_failure(path);
+        play_recorded(rec);
+    }
+    shell::shutdown();
+    if (std::fclose(out) != 0)
+        std::fprintf(stderr, "voltrane: the recording %s could not be written whole\n",
+                     path.c_str());
+    return 0;
+}
+
+int watch_replay(const std::string& path, shell::startup_options opt) {
+    replay::recording r;
+    std::string error;
+    if (!replay::load(path, r, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    // The replay's game overs save a score table, which must not land on the
+    // viewer's own.
+    files::scratch_folder place;
+    if (!place.enter("voltrane-replay-", error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    opt.clock = r.seed;
+    if (!shell::startup(opt, error)) {
+        std::fprintf(stderr, "voltrane: %s\n", error.c_str());
+        return 1;
+    }
+    keys::set_wait_hook(&linger_on_game_over);
+    const replay::playback p = replay::play_back(r);
+    keys::set_wait_hook(nullptr);
+    shell::shutdown();
+    if (p.diverged) {
+        std::fprintf(stderr, "voltrane: %s: the replay went another way in frame %u: %s\n",
+                     path.c_str(), static_cast<unsigned>(*p.diverged), p.why.c_str());
+        return 1;
+    }
+    if (!p.stopped)
+        std::printf("voltrane: replayed %u frames of %s, all %u digests as recorded\n",
+                    static_cast<unsigned>(p.frames), path.c_str(),
+                    static_cast<unsigned>(p.digests_checked));
+    return 0;
+}
+
+} // namespace run_modes
