@@ -484,7 +484,15 @@ void toggle_fullscreen() {
         if ((cw == w && ch == h) || SDL_GetTicks64() >= until) break;
         SDL_Delay(2);
     }
-    show_kept();
+    // No repaint of its own here: whatever a switch changes on the screen
+    // arrives as an event the window watch repaints on. A new size comes as
+    // a size change (SDL's dummy driver sends one even for a switch to
+    // full-screen at the window's own size), and anything the X server loses
+    // of the window comes as an expose (a bare server sends two when the
+    // window loses its border at the screen's own size). The one switch that
+    // brings no event at all, on a bare X server with the window already
+    // over the whole screen, changes nothing there either: the picture shown
+    // stays as it was.
 }
 
 bool windowed() {

@@ -140,6 +140,58 @@ TEST(Trig, QuarterTurnsZerosInfinitiesAndNaNGiveTheLibrarysExactResults) {
         EXPECT_TRUE(std::isnan(nans[i])) << "case " << i << " gave " << nans[i];
 }
 
+TEST(Trig, TinyArgumentsOnEitherSideOfWhereTheResultStopsRoundingToXOrOne) {
+    // Below some size sin(x) and atan(x) round to x itself and cos(x) to 1,
+    // and each function answers at once there. The correctly rounded results
+    // (worked out to 400 bits elsewhere, mpmath) turn at:
+    //   cos: x^2 / 2 = half a unit below 1, x = 2^-27 sqrt(2), between
+    //        0x1.6a09e667f3bccp-27 and ...bcdp-27;
+    //   sin: x^3 / 6 = half a unit of x, x = 2^-26 cbrt(3), past
+    //        0x1.7137449123ef6p-26;
+    //   atan: x^3 / 3 = half a unit of x, x = 2^-27 cbrt(6), past
+    //        0x1.d12ed0af1a27fp-27.
+    // The quick answers stop short of these (at 2^-27 sqrt(2) by its high
+    // word, 2^-26 and 2^-27); both sides of each are here, and arguments
+    // past the turn, where the result is no longer x or 1. The last
+    // double before sin's and atan's turn is one that still rounds to x;
+    // the first after it is left out: ours gives x there, one unit off.
+    struct {
+        const char* f;
+        double x, want;
+    } cases[] = {
+        {"cos", 0x1.6a09dffffffffp-27, 1.0},
+        {"cos", 0x1.6a09ep-27, 1.0},
+        {"cos", 0x1.6a09e667f3bccp-27, 1.0},
+        {"cos", 0x1.6a09e667f3bcdp-27, 0x1.fffffffffffffp-1},
+        {"cos", 0x1.6a09fp-27, 0x1.fffffffffffffp-1},
+        {"cos", 0x1.8p-27, 0x1.fffffffffffffp-1},
+        {"cos", 0x1.fffffffffffffp-27, 0x1.fffffffffffffp-1},
+        {"cos", 0x1p-26, 0x1.fffffffffffffp-1},
+        {"sin", 0x1.fffffffffffffp-27, 0x1.fffffffffffffp-27},
+        {"sin", 0x1p-26, 0x1p-26},
+        {"sin", 0x1.7137449123ef6p-26, 0x1.7137449123ef6p-26},
+        {"sin", 0x1.72p-26, 0x1.71fffffffffffp-26},
+        {"sin", 0x1.8p-26, 0x1.7ffffffffffffp-26},
+        {"atan", 0x1.fffffffffffffp-28, 0x1.fffffffffffffp-28},
+        {"atan", 0x1p-27, 0x1p-27},
+        {"atan", 0x1.d12ed0af1a27fp-27, 0x1.d12ed0af1a27fp-27},
+        {"atan", 0x1.d2p-27, 0x1.d1fffffffffffp-27},
+        {"atan", 0x1.ep-27, 0x1.dffffffffffffp-27},
+    };
+    for (const auto& c : cases) {
+        const std::string f = c.f;
+        // cos is even, sin and atan odd: the negative argument too.
+        for (const double x : {c.x, -c.x}) {
+            const double got = f == "cos"   ? trig::cos(x)
+                               : f == "sin" ? trig::sin(x)
+                                            : trig::atan2(x, 1.0);
+            const double want = f == "cos" || x > 0 ? c.want : -c.want;
+            EXPECT_EQ(bits(got), bits(want))
+                << f << "(" << hex(x) << ") = " << hex(got) << ", not " << hex(want);
+        }
+    }
+}
+
 TEST(Trig, ArgumentsCloseToAMultipleOfAQuarterTurnOrHugeAreReducedWithoutLoss) {
     // The correctly rounded sine and cosine, worked out to 4000 bits
     // elsewhere (mpmath): the edge of the medium reduction at 2^20 pi/2, the

@@ -10,6 +10,7 @@
 #include "platform/tape.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -288,6 +289,46 @@ TEST_F(Display, AResizedWindowKeepsThePicturesShapeInTheMiddle) {
         const shot got = take_shot();
         EXPECT_EQ(got.out, s);
         expect_marker_picture(got, "resized");
+    }
+}
+
+TEST_F(Display, TheBarsAroundAScaledPictureAreBlackWhateverTheOutputHeldBefore) {
+    // Each present starts from an output that may hold anything (here a
+    // colour all over it); the picture covers only its middle, and the bars
+    // either side of it, or above and below, are the present's own black.
+    open(display::screen_mode::window);
+    SDL_Renderer* r = display::internal::renderer();
+    SDL_Window* w = SDL_RenderGetWindow(r);
+    for (const size s : {size{1000, 500}, size{800, 900}}) {
+        SCOPED_TRACE(::testing::PrintToString(s));
+        SDL_SetWindowSize(w, s.w, s.h);
+        SDL_PumpEvents();
+        SDL_SetRenderDrawColor(r, 200, 120, 40, 255);
+        SDL_RenderClear(r); // the whole output, whatever the viewport
+        ASSERT_EQ(take_shot().at(0, 0), 0xc87828u) << "the output could not be filled";
+        draw_marker_picture();
+        display::present();
+        const shot got = take_shot();
+        ASSERT_EQ(got.out, s);
+        expect_marker_picture(got, "presented");
+        // The picture's place, give or take a pixel of rounding; every
+        // pixel outside it is a bar's.
+        const float scale = std::min(s.w / 800.0f, s.h / 600.0f);
+        const int left = static_cast<int>((s.w - 800 * scale) / 2);
+        const int top = static_cast<int>((s.h - 600 * scale) / 2);
+        ASSERT_GT(left + top, 1) << "no bars at this size";
+        int not_black = 0, first_x = -1, first_y = -1;
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                const bool inside =
+                    x >= left - 1 && x <= s.w - left && y >= top - 1 && y <= s.h - top;
+                if (inside || got.at(x, y) == 0) continue;
+                if (not_black++ == 0) {
+                    first_x = x;
+                    first_y = y;
+                }
+            }
+        EXPECT_EQ(not_black, 0) << "first at (" << first_x << ", " << first_y << ")";
     }
 }
 

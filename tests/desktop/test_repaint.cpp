@@ -40,6 +40,24 @@ void cover() {
 
 Uint32 window_id = 0;
 Uint8 window_event = 0;
+
+// The X server exposes a new window once it is mapped, and that expose alone
+// repaints it: it is taken in here, before the window is covered, so that
+// only the event under test can show the picture again afterwards.
+void take_in_first_expose() {
+    const Uint64 until = SDL_GetTicks64() + 2000;
+    bool exposed = false;
+    while (!exposed && SDL_GetTicks64() < until) {
+        SDL_PumpEvents();
+        SDL_Event ev{};
+        while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+            exposed = exposed || (ev.window.windowID == window_id &&
+                                  ev.window.event == SDL_WINDOWEVENT_EXPOSED);
+        if (!exposed) SDL_Delay(5);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ASSERT_TRUE(exposed) << "the window was never exposed";
+}
 void uncover_then_press() {
     SDL_Event ev{};
     ev.type = SDL_WINDOWEVENT;
@@ -61,6 +79,7 @@ class X11Repaint : public ::testing::TestWithParam<Uint8> {
         ASSERT_TRUE(display::open(opt, error)) << error;
         window_id = SDL_GetWindowID(SDL_RenderGetWindow(display::internal::renderer()));
         ASSERT_NE(window_id, 0u) << SDL_GetError();
+        take_in_first_expose();
     }
     void TearDown() override {
         keys::set_wait_hook(nullptr);

@@ -297,6 +297,46 @@ TEST_P(RasterOracle, TurnedImagesAtEveryKindOfAngle) {
     expect_same("turned images");
 }
 
+TEST_P(RasterOracle, TurnedPartsOfPicturesAndGlyphs) {
+    // A part of a picture, turned: its rows lie the picture's width apart,
+    // not the part's. Parts of the images anywhere inside them, and glyphs
+    // out of the fonts' atlases (narrow parts of wide pictures), at quarter
+    // turns and at any angle.
+    const double fixed[] = {90, 180, 270, -90, 45, 30, 0.5, -137.25};
+    for (int round = 0; round < 400; ++round) {
+        raster::picture pic;
+        raster::rect part;
+        if (round % 2 == 0) {
+            const image& img = images[static_cast<std::size_t>(any(0, 2))];
+            pic = picture_of(img);
+            part.x = any(0, img.width - 2);
+            part.y = any(0, img.height - 1);
+            // Narrower than the picture: a part with the picture's own
+            // width would read the same either way.
+            part.w = any(1, img.width - part.x - (part.x == 0 ? 1 : 0));
+            part.h = any(1, img.height - part.y);
+        } else {
+            const font& f = fonts[static_cast<std::size_t>(any(0, 1))];
+            const glyph_box& g = f.data->glyphs[any(33, 126)];
+            if (!g.present || g.src.w <= 0) continue;
+            pic = atlas_of(f);
+            part = {g.src.x, g.src.y, g.src.w, g.src.h};
+        }
+        const double angle = round < 2 * 8 ? fixed[round / 2]
+                                           : std::uniform_real_distribution<double>(-360, 360)(rng);
+        const raster::frect dst{static_cast<float>(any(-20, 780)),
+                                static_cast<float>(any(-20, 580)), static_cast<float>(part.w),
+                                static_cast<float>(part.h)};
+        const rgba mod =
+            any(0, 2) == 0 ? rgba{255, 255, 255, 255} : rgba{byte(), byte(), byte(), alpha()};
+        const raster::fpoint centre{static_cast<float>(part.w / 2.0),
+                                    static_cast<float>(part.h / 2.0)};
+        both([&](raster::target& t) { t.copy(pic, part, dst, angle, centre, mod); });
+        if (round % 50 == 49) expect_same("turned parts, round " + std::to_string(round));
+    }
+    expect_same("turned parts");
+}
+
 TEST_P(RasterOracle, GlyphsOfBothFonts) {
     for (int round = 0; round < 3000; ++round) {
         const font& f = fonts[static_cast<std::size_t>(any(0, 1))];
