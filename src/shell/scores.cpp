@@ -79,6 +79,11 @@ void record_score(std::int32_t value) {
         return;
     }
     files::exclusive_hold hold(score_file::name);
+    if (hold.gave_up())
+        std::fprintf(stderr,
+                     "voltrane: another program has held %s for too long, so the high scores are "
+                     "saved without waiting for it\n",
+                     score_file::name);
     std::vector<std::uint8_t> bytes;
     std::string error;
     switch (files::read_start(score_file::name, score_file::size, bytes, error)) {

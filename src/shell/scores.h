@@ -24,7 +24,9 @@ void save_scores();
 // while holding the file against every other copy's save. The table in memory
 // is the merged one afterwards. A missing file leaves this run's table as the
 // base; one that cannot be read now leaves the file alone, enters the score in
-// memory only and says so in one line.
+// memory only and says so in one line. A holder that keeps the file for more
+// than a few seconds is not waited for any longer: the table is saved without
+// the hold, and one line says so.
 void record_score(std::int32_t value);
 
 // Reads the score file into the table, its values in file order and as they
@@ -32,7 +34,8 @@ void record_score(std::int32_t value);
 // them as they were; one longer than 84 bytes gives its first 21 values. A
 // missing file changes nothing; one that cannot be read changes nothing either,
 // is reported in one line on stderr and is never written over in this run.
-// Temporary files left beside it by a save whose process died are removed.
+// Temporary files left beside it long ago by a save that never finished are
+// removed.
 void load_scores();
 
 namespace score_file {
