@@ -371,6 +371,20 @@ bool replace_contents(const std::string& name, std::span<const std::uint8_t> byt
         error = reason("cannot create a file in " + directory_of(path), err);
         return false;
     }
+    // The replacement keeps the old file's group: in a folder that a group of
+    // players shares, a file left in one player's own group would shut the
+    // others out. Where this player cannot give it that group, the file itself
+    // (writable, or the check above would have stopped) is written in place,
+    // so that it stays as it was. The group goes first, as changing it may
+    // clear the set-group-ID bit.
+    struct stat mine;
+    if (exists &&
+        (::fstat(fd, &mine) != 0 ||
+         (mine.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0))) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return write_in_place(path, bytes, error);
+    }
     // The replacement keeps the permissions the old file had. Should that fail,
     // the new file still has the mode of any new file, which is no reason to
     // lose the save.

@@ -29,7 +29,8 @@ read_status read_start(const std::string& name, std::size_t max_bytes,
 //
 // A symbolic link stays a link: the file it finally leads to is the one
 // replaced (and created, if the link dangles). A file that exists keeps its
-// permission bits; a write-protected one is left alone. Where the directory
+// permission bits and its group, or where this user cannot give a new file
+// that group, is written in place; a write-protected one is left alone. Where the directory
 // refuses the temporary file but the file itself is writable, it is overwritten
 // in place, the only way left to save anything there.
 //

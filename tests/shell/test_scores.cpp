@@ -580,6 +580,100 @@ TEST_F(ScoreFile, SaveThroughADanglingLinkCreatesItsFile) {
     EXPECT_EQ(in_child([] { load_scores(); }).scores, odd_values());
 }
 
+// A score file kept on another file system (a link into /dev/shm here, where
+// the scratch directory is not): the temporary file must be made beside the
+// file itself, as a rename cannot cross from one file system to another.
+TEST_F(ScoreFile, SaveThroughALinkToAnotherFileSystemReplacesTheFileThere) {
+    std::string name = "/dev/shm/voltrane-test-XXXXXX";
+    if (!::mkdtemp(name.data())) GTEST_SKIP() << "no /dev/shm to make a folder in";
+    const fs::path elsewhere = name;
+    struct remove_elsewhere {
+        fs::path p;
+        ~remove_elsewhere() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } cleanup{elsewhere};
+    struct stat a, b;
+    ASSERT_EQ(::stat(here().c_str(), &a), 0);
+    ASSERT_EQ(::stat(elsewhere.c_str(), &b), 0);
+    if (a.st_dev == b.st_dev)
+        GTEST_SKIP() << here() << " and " << elsewhere << " are on the same file system";
+
+    for (const bool file_there : {true, false}) {
+        const char* what = file_there ? "a file there" : "a dangling link";
+        fs::remove(score_path());
+        fs::remove(elsewhere / "best.dat");
+        if (file_there) put(elsewhere / "best.dat", encoded(with_front({15})));
+        fs::create_symlink(elsewhere / "best.dat", score_path());
+        const outcome r = in_child([] {
+            load_scores();
+            record_score(150);
+        });
+        const table expected = file_there ? with_front({150, 15}) : with_front({150});
+        EXPECT_TRUE(r.exited_cleanly()) << what;
+        EXPECT_EQ(r.err, "") << what;
+        EXPECT_TRUE(fs::is_symlink(score_path())) << what;
+        EXPECT_EQ(contents(elsewhere / "best.dat"), encoded(expected)) << what;
+        EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"}) << what;
+        EXPECT_EQ(names_under(elsewhere), std::set<std::string>{"best.dat"}) << what;
+    }
+}
+
+// In a folder that a group of players shares (0775, the score file 0664 in
+// their group), each player's save keeps the file in that group with its
+// permissions, so the next player can still save. A player outside the group,
+// who may write the file only because anyone may, cannot give a new file that
+// group: the file is written where it is and stays as it was.
+TEST_F(ScoreFile, SaveKeepsTheFileInItsGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make players of other users and groups";
+    constexpr gid_t players = 4242;
+    const account alice{4243, 4243, {players}}, bob{4244, 4244, {players}};
+    struct shared_case {
+        const char* what;
+        fs::perms folder, file;
+        std::vector<account> saves;
+    };
+    const shared_case cases[] = {
+        {"two players of the group", fs::perms(0775), fs::perms(0664), {alice, bob, alice}},
+        {"a player outside the group", fs::perms(0777), fs::perms(0666), {nobody, alice}},
+    };
+    fs::permissions(here(), fs::perms(0755));
+    for (const auto& c : cases) {
+        const fs::path shared = here() / "shared";
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), 0, players), 0);
+        fs::permissions(shared, c.folder);
+        const fs::path file = shared / "scores.dat";
+        put(file, encoded(zeros()));
+        ASSERT_EQ(::chown(file.c_str(), 0, players), 0);
+        fs::permissions(file, c.file);
+        table expected = zeros();
+        std::int32_t score = 0;
+        for (const account& player : c.saves) {
+            score += 10;
+            expected = with_front({score});
+            const outcome r = in_child(
+                [&] {
+                    if (::chdir(shared.c_str()) != 0) ::_exit(3);
+                    game::score_table = with_front({score});
+                    save_scores();
+                },
+                player);
+            EXPECT_TRUE(r.exited_cleanly()) << c.what << ", player " << player.uid;
+            EXPECT_EQ(r.err, "") << c.what << ", player " << player.uid;
+            struct stat st;
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_gid, players) << c.what << ", player " << player.uid;
+            EXPECT_EQ(fs::status(file).permissions(), c.file)
+                << c.what << ", player " << player.uid;
+            EXPECT_EQ(contents(file), encoded(expected)) << c.what << ", player " << player.uid;
+            EXPECT_EQ(names_under(shared), std::set<std::string>{"scores.dat"}) << c.what;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Two copies of the game in one directory
 
