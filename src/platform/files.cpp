@@ -420,8 +420,7 @@ void set_mirror(const mirror& m) {
 
 bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
     if (!replace_contents(name, bytes, error)) return false;
-    if (kept_elsewhere.stored) kept_elsewhere.stored(name);
-    return true;
+    return !kept_elsewhere.stored || kept_elsewhere.stored(name, error);
 }
 
 namespace {

@@ -115,10 +115,13 @@ bool make_folder(const std::string& path, std::string& error);
 // its own as well (the browser keeps the score file in its storage): `fetch`
 // is called before a file is read or held, to put the store's latest copy in
 // place, and `stored` after write_all has replaced a file, to keep the new
-// contents. Either may be null; by default nothing is kept elsewhere.
+// contents. When the store refuses them, `stored` says why in `error` and
+// returns false, and write_all fails with that reason: the next fetch would
+// put the old contents back. Either may be null; by default nothing is kept
+// elsewhere.
 struct mirror {
     void (*fetch)(const std::string& name) = nullptr;
-    void (*stored)(const std::string& name) = nullptr;
+    bool (*stored)(const std::string& name, std::string& error) = nullptr;
 };
 void set_mirror(const mirror& m);
 

@@ -421,6 +421,44 @@ TEST_F(ScoreFile, AFileSizeLimitFailsTheSaveWithoutEndingTheGame) {
     EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
 }
 
+// A game over takes the table as the file holds it now, which lacks this
+// run's scores whose save failed: those are entered again, game after game,
+// until a save keeps them all. Meanwhile another copy of the game saves its own
+// table, and nothing either copy entered may be lost.
+TEST_F(ScoreFile, TheScoresASaveLostAreEnteredAgainAtEachGameOver) {
+    put(score_path(), encoded(with_front({1000, 5})));
+    const outcome r = in_child([] {
+        load_scores();
+        std::signal(SIGXFSZ, SIG_IGN);
+        const auto limit_files = [](rlim_t bytes) {
+            rlimit now{};
+            if (::getrlimit(RLIMIT_FSIZE, &now) != 0) ::_exit(3);
+            now.rlim_cur = bytes;
+            if (::setrlimit(RLIMIT_FSIZE, &now) != 0) ::_exit(3);
+        };
+        limit_files(10); // every save fails, like one into a full disk
+        for (std::int32_t score = 10; score <= 100; score += 10) {
+            if (score == 60) { // another copy saves its table
+                limit_files(RLIM_INFINITY);
+                std::string error;
+                if (!files::write_all("scores.dat", score_file::encode(with_front({2000, 1000, 5})),
+                                      error))
+                    ::_exit(3);
+                limit_files(10);
+            }
+            record_score(score);
+        }
+        limit_files(RLIM_INFINITY);
+        record_score(1);
+    });
+    const table all = with_front({2000, 1000, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 5, 1});
+    EXPECT_TRUE(r.exited_cleanly()) << r.status;
+    EXPECT_EQ(r.err_lines(), 10u) << r.err;
+    EXPECT_EQ(r.scores, all);
+    EXPECT_EQ(contents(score_path()), encoded(all));
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
 // Something by the score file's name that could not be read at start-up may
 // hold scores the table lacks: the game over leaves it as it is, even where it
 // could be replaced (a file anyone may write but nobody may read, in a
@@ -739,7 +777,10 @@ TEST_F(ScoreFile, AScoreFileKeptElsewhereIsTakenFromThereAndSavedThere) {
                            f.write(reinterpret_cast<const char*>(it->second.data()),
                                    static_cast<std::streamsize>(it->second.size()));
                        },
-                       [](const std::string& name) { store()[name] = contents(name); }});
+                       [](const std::string& name, std::string&) {
+                           store()[name] = contents(name);
+                           return true;
+                       }});
     struct forget_mirror {
         ~forget_mirror() { files::set_mirror({}); }
     } forget;
@@ -754,6 +795,41 @@ TEST_F(ScoreFile, AScoreFileKeptElsewhereIsTakenFromThereAndSavedThere) {
     EXPECT_EQ(game::score_table, with_front({900, 100, 50}));
     EXPECT_EQ(store()["scores.dat"], encoded(with_front({900, 100, 50})));
     EXPECT_EQ(contents(score_path()), encoded(with_front({900, 100, 50})));
+}
+
+// A store that refuses the bytes (the browser's, when it keeps nothing for
+// the page or is full) while it still hands its old copy back: the scores it
+// refused are entered again at the next game over, until it takes them.
+TEST_F(ScoreFile, TheScoresAStoreRefusedAreEnteredAgainAtTheNextGameOver) {
+    static bool refusing = false;
+    store().clear();
+    files::set_mirror({[](const std::string& name) {
+                           const auto it = store().find(name);
+                           if (it != store().end()) put(name, it->second);
+                       },
+                       [](const std::string& name, std::string& error) {
+                           if (refusing) {
+                               error = "the store is full";
+                               return false;
+                           }
+                           store()[name] = contents(name);
+                           return true;
+                       }});
+    struct forget_mirror {
+        ~forget_mirror() { files::set_mirror({}); }
+    } forget;
+
+    store()["scores.dat"] = encoded(with_front({900}));
+    load_scores();
+    refusing = true;
+    record_score(100);
+    record_score(50);
+    EXPECT_EQ(game::score_table, with_front({900, 100, 50}));
+    EXPECT_EQ(store()["scores.dat"], encoded(with_front({900})));
+    refusing = false;
+    record_score(10);
+    EXPECT_EQ(game::score_table, with_front({900, 100, 50, 10}));
+    EXPECT_EQ(store()["scores.dat"], encoded(with_front({900, 100, 50, 10})));
 }
 
 TEST_F(ScoreFile, AGameOverThroughALinkMergesIntoTheLinkedFileAndKeepsTheLink) {
