@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -208,8 +210,9 @@ void fetch(const std::string& name) {
 
 } // namespace
 
-exclusive_hold::exclusive_hold(const std::string& name) {
+exclusive_hold::exclusive_hold(const std::string& name, std::chrono::milliseconds patience) {
     fetch(name);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     // Each turn either holds the file that is there now or sees that it was
     // replaced (or removed) while this one waited, and tries again on the new
     // one. Bounded, so that a directory churning without end cannot hang a
@@ -222,19 +225,25 @@ exclusive_hold::exclusive_hold(const std::string& name) {
             made = fd >= 0;
         }
         if (fd < 0) return;
-        int locked;
-        do
-            locked = ::flock(fd, LOCK_EX);
-        while (locked != 0 && errno == EINTR);
+        // Asked for again and again rather than waited for in the kernel: a
+        // holder that never lets go (a copy stopped in the middle of its save,
+        // a program that syncs the folder) must not freeze the game for good.
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+            if (!busy || std::chrono::steady_clock::now() >= deadline) {
+                gave_up_ = busy; // otherwise the file cannot be held at all
+                ::close(fd);
+                return;
+            }
+            ::usleep(5000);
+        }
         struct stat mine, now;
-        if (locked == 0 && ::fstat(fd, &mine) == 0 && ::stat(name.c_str(), &now) == 0 &&
-            same_file(mine, now)) {
+        if (::fstat(fd, &mine) == 0 && ::stat(name.c_str(), &now) == 0 && same_file(mine, now)) {
             fd_ = fd;
             created_ = made && mine.st_size == 0;
             return;
         }
         ::close(fd);
-        if (locked != 0) return;
     }
 }
 
@@ -255,9 +264,30 @@ void exclusive_hold::remove_if_still_empty(const std::string& name) {
 void remove_orphaned_temporaries(const std::string& name) {
     std::string path, error;
     if (!resolve_links(name, path, error)) return;
+    // Every save writes its temporary while holding the file, so holding it
+    // here keeps away the saves that play by the rules. Not waited for: when
+    // another copy holds the file, the clean-up is left to a later start-up.
+    // Without a file to hold there is nothing to clean up against either.
+    const int held = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (held < 0) return;
+    struct stat mine, now;
+    if (::flock(held, LOCK_EX | LOCK_NB) != 0 || ::fstat(held, &mine) != 0 ||
+        !S_ISREG(mine.st_mode) || ::stat(path.c_str(), &now) != 0 || !same_file(mine, now)) {
+        ::close(held);
+        return;
+    }
     const std::string prefix = temporary_prefix(path);
     DIR* dir = ::opendir(directory_of(path).c_str());
-    if (!dir) return;
+    if (!dir) {
+        ::close(held);
+        return;
+    }
+    // A copy that gave up waiting for the file saves without holding it, and
+    // a copy in another PID namespace or on another machine sharing the
+    // folder has a process id this one cannot see. A save takes a moment, so
+    // a temporary untouched for this long is one that no save is writing.
+    constexpr std::time_t abandoned_after = 10 * 60;
+    const std::time_t now_s = std::time(nullptr);
     const pid_t self = ::getpid();
     while (const dirent* e = ::readdir(dir)) {
         const pid_t pid = pid_in_temporary_name(e->d_name, prefix);
@@ -265,10 +295,11 @@ void remove_orphaned_temporaries(const std::string& name) {
         if (pid == 0 || pid == self || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
         struct stat st;
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
+            S_ISREG(st.st_mode) && st.st_mtime < now_s - abandoned_after)
             ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
     ::closedir(dir);
+    ::close(held);
 }
 
 read_status read_start(const std::string& name, std::size_t max_bytes,
@@ -341,6 +372,20 @@ bool replace_contents(const std::string& name, std::span<const std::uint8_t> byt
         error = reason("cannot create a file in " + directory_of(path), err);
         return false;
     }
+    // The replacement keeps the old file's group: in a folder that a group of
+    // players shares, a file left in one player's own group would shut the
+    // others out. Where this player cannot give it that group, the file itself
+    // (writable, or the check above would have stopped) is written in place,
+    // so that it stays as it was. The group goes first, as changing it may
+    // clear the set-group-ID bit.
+    struct stat mine;
+    if (exists &&
+        (::fstat(fd, &mine) != 0 ||
+         (mine.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0))) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return write_in_place(path, bytes, error);
+    }
     // The replacement keeps the permissions the old file had. Should that fail,
     // the new file still has the mode of any new file, which is no reason to
     // lose the save.
@@ -376,8 +421,7 @@ void set_mirror(const mirror& m) {
 
 bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
     if (!replace_contents(name, bytes, error)) return false;
-    if (kept_elsewhere.stored) kept_elsewhere.stored(name);
-    return true;
+    return !kept_elsewhere.stored || kept_elsewhere.stored(name, error);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 // Reading and replacing small files, by a name relative to the working directory.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,7 +30,8 @@ read_status read_start(const std::string& name, std::size_t max_bytes,
 //
 // A symbolic link stays a link: the file it finally leads to is the one
 // replaced (and created, if the link dangles). A file that exists keeps its
-// permission bits; a write-protected one is left alone. Where the directory
+// permission bits and its group, or where this user cannot give a new file
+// that group, is written in place; a write-protected one is left alone. Where the directory
 // refuses the temporary file but the file itself is writable, it is overwritten
 // in place, the only way left to save anything there.
 //
@@ -42,21 +44,26 @@ read_status read_start(const std::string& name, std::size_t max_bytes,
 bool write_all(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error);
 
 // Holds the file for one read-change-write against every other holder, in
-// this process or another: the constructor waits until the hold is ours. The
-// hold is on the file itself (through links, and created empty when missing,
-// which `created` then says), and since write_all replaces a file by a new
-// one, the constructor takes the file that is there once it holds it, never
-// one that was replaced while it waited. Best effort: where the file can be
-// neither opened nor created, nothing is held, and the save that follows
-// reports why it failed.
+// this process or another: the constructor waits until the hold is ours, or
+// until `patience` has passed (gave_up() then says so), since a holder that
+// never lets go must not freeze the game; write_all's replacement is atomic
+// without the hold, it only lets another copy's save win. The hold is on the
+// file itself (through links, and created empty when missing, which `created`
+// then says), and since write_all replaces a file by a new one, the
+// constructor takes the file that is there once it holds it, never one that
+// was replaced while it waited. Best effort: where the file can be neither
+// opened nor created, or not held at all, nothing is held, and the save that
+// follows reports why it failed.
 class exclusive_hold {
   public:
-    explicit exclusive_hold(const std::string& name);
+    explicit exclusive_hold(const std::string& name,
+                            std::chrono::milliseconds patience = std::chrono::seconds(3));
     ~exclusive_hold();
     exclusive_hold(const exclusive_hold&) = delete;
     exclusive_hold& operator=(const exclusive_hold&) = delete;
 
     bool created() const { return created_; }
+    bool gave_up() const { return gave_up_; }
 
     // Removes the file this hold created, as long as it is still that empty
     // file: a save that failed leaves no empty file behind.
@@ -65,11 +72,16 @@ class exclusive_hold {
   private:
     int fd_ = -1;
     bool created_ = false;
+    bool gave_up_ = false;
 };
 
-// write_all's temporary files left by a process that died in the middle of a
-// save (".scores.dat.<pid>-<n>.tmp" beside the file the name leads to) are
-// removed. One whose process is still alive is left alone: it may be writing.
+// write_all's temporary files left by a save that died or was abandoned
+// (".scores.dat.<pid>-<n>.tmp" beside the file the name leads to) are
+// removed, while holding the file against every save, and only once they have
+// not been touched for some minutes: a process id says nothing about a save
+// from another PID namespace or another machine sharing the folder. One whose
+// process is visibly alive is left alone whatever its age. Nothing is done
+// when the file is missing or another holder has it.
 void remove_orphaned_temporaries(const std::string& name);
 
 enum class new_file_status {
@@ -125,10 +137,13 @@ class scratch_folder {
 // its own as well (the browser keeps the score file in its storage): `fetch`
 // is called before a file is read or held, to put the store's latest copy in
 // place, and `stored` after write_all has replaced a file, to keep the new
-// contents. Either may be null; by default nothing is kept elsewhere.
+// contents. When the store refuses them, `stored` says why in `error` and
+// returns false, and write_all fails with that reason: the next fetch would
+// put the old contents back. Either may be null; by default nothing is kept
+// elsewhere.
 struct mirror {
     void (*fetch)(const std::string& name) = nullptr;
-    void (*stored)(const std::string& name) = nullptr;
+    bool (*stored)(const std::string& name, std::string& error) = nullptr;
 };
 void set_mirror(const mirror& m);
 

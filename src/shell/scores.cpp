@@ -49,6 +49,11 @@ bool unreadable_at_start = false;
 
 score_file::table_hook table_found = nullptr;
 
+// This run's scores whose save failed. Each game over takes the table as the
+// file holds it, which lacks them, so they are entered into it again there,
+// until a save keeps them.
+std::vector<std::int32_t> unsaved;
+
 } // namespace
 
 void score_file::on_table_found(table_hook hook) {
@@ -62,15 +67,16 @@ void add_score(std::int32_t value) {
     std::sort(t.begin(), t.end(), std::greater<>());
 }
 
-void save_scores() {
-    if (unreadable_at_start) return; // said once, when loading
+bool save_scores() {
+    if (unreadable_at_start) return false; // said once, when loading
     const auto bytes = score_file::encode(game::score_table);
     std::string error;
-    if (!files::write_all(score_file::name, bytes, error))
-        std::fprintf(stderr,
-                     "voltrane: the high scores could not be saved and are kept only until the "
-                     "game ends (%s)\n",
-                     one_line(error).c_str());
+    if (files::write_all(score_file::name, bytes, error)) return true;
+    std::fprintf(stderr,
+                 "voltrane: the high scores could not be saved and are kept only until the "
+                 "game ends (%s)\n",
+                 one_line(error).c_str());
+    return false;
 }
 
 void record_score(std::int32_t value) {
@@ -79,6 +85,11 @@ void record_score(std::int32_t value) {
         return;
     }
     files::exclusive_hold hold(score_file::name);
+    if (hold.gave_up())
+        std::fprintf(stderr,
+                     "voltrane: another program has held %s for too long, so the high scores are "
+                     "saved without waiting for it\n",
+                     score_file::name);
     std::vector<std::uint8_t> bytes;
     std::string error;
     switch (files::read_start(score_file::name, score_file::size, bytes, error)) {
@@ -87,14 +98,20 @@ void record_score(std::int32_t value) {
         if (!hold.created()) {
             score_file::table found{};
             score_file::decode(bytes, found);
-            if (found != game::score_table && table_found) table_found(found);
+            const score_file::table in_memory = game::score_table;
             game::score_table = found;
+            for (const std::int32_t kept : unsaved)
+                add_score(kept);
+            // What this game over starts from: the file's table with this
+            // run's unsaved scores in it, which a replay's file must hold too.
+            if (game::score_table != in_memory && table_found) table_found(game::score_table);
         }
         break;
     case files::read_status::missing: // never saved, or removed: this run's table stands
         break;
     case files::read_status::failed:
         add_score(value);
+        unsaved.push_back(value);
         std::fprintf(stderr,
                      "voltrane: the high scores could not be read again, so this game's score is "
                      "kept only until the game ends (%s)\n",
@@ -102,7 +119,8 @@ void record_score(std::int32_t value) {
         return;
     }
     add_score(value);
-    save_scores();
+    unsaved.push_back(value);
+    if (save_scores()) unsaved.clear();
     hold.remove_if_still_empty(score_file::name);
 }
 
@@ -110,6 +128,7 @@ void load_scores() {
     std::vector<std::uint8_t> bytes;
     std::string error;
     unreadable_at_start = false;
+    unsaved.clear();
     files::remove_orphaned_temporaries(score_file::name);
     switch (files::read_start(score_file::name, score_file::size, bytes, error)) {
     case files::read_status::ok:

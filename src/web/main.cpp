@@ -49,7 +49,9 @@ EM_JS(void, page_fetch_file, (const char* name), {
     FS.writeFile(UTF8ToString(name), bytes);
 });
 
-EM_JS(void, page_store_file, (const char* name), {
+// 1 when the storage took the bytes, 0 when it refused them (none for this
+// page, or full): the game then keeps this run's scores to enter them again.
+EM_JS(int, page_store_file, (const char* name), {
     var key = "voltrane/" + UTF8ToString(name);
     var bytes = FS.readFile(UTF8ToString(name));
     var text = "";
@@ -57,9 +59,10 @@ EM_JS(void, page_store_file, (const char* name), {
     try {
         window.localStorage.setItem(key, btoa(text));
     } catch (e) {
-        console.warn("voltrane: the browser keeps no storage for this page; the scores " +
-                     "last until it is closed (" + e + ")");
+        console.warn("voltrane: the browser's storage refused the scores (" + e + ")");
+        return 0;
     }
+    return 1;
 });
 
 EM_JS(void, page_report, (const char* text), {
@@ -79,8 +82,10 @@ void fetch(const std::string& name) {
     if (name == score_file::name) page_fetch_file(name.c_str());
 }
 
-void stored(const std::string& name) {
-    if (name == score_file::name) page_store_file(name.c_str());
+bool stored(const std::string& name, std::string& error) {
+    if (name != score_file::name || page_store_file(name.c_str()) != 0) return true;
+    error = "the browser's storage refused " + name;
+    return false;
 }
 
 enum class watching { replay, tape, bench };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <grp.h>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -115,12 +117,19 @@ std::string drain(int fd) {
     return out;
 }
 
+// A user a child process runs as, with the groups it belongs to.
+struct account {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+const account nobody{65534, 65534, {}};
+
 // Loads and saves run in a child process: its stderr is caught, process-wide
 // settings (file size limit, user) stay there, and a load that hangs (on a FIFO,
-// say) ends in a failure instead of a stuck suite. `unprivileged` makes the
-// child run as "nobody" when the tests run as root, for whom permission bits
-// stop nothing.
-template <class F> outcome in_child(F body, bool unprivileged = false) {
+// say) ends in a failure instead of a stuck suite. `as` makes the child run as
+// that user when the tests run as root, for whom permission bits stop nothing.
+template <class F> outcome in_child(F body, const std::optional<account>& as = std::nullopt) {
     int err_pipe[2], table_pipe[2];
     if (::pipe(err_pipe) != 0 || ::pipe(table_pipe) != 0) return {};
     std::fflush(nullptr);
@@ -131,8 +140,9 @@ template <class F> outcome in_child(F body, bool unprivileged = false) {
         ::close(err_pipe[0]);
         ::close(err_pipe[1]);
         ::close(table_pipe[0]);
-        if (unprivileged && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (as && ::geteuid() == 0 &&
+            (::setgroups(as->groups.size(), as->groups.data()) != 0 || ::setgid(as->gid) != 0 ||
+             ::setuid(as->uid) != 0))
             ::_exit(no_unprivileged_user);
         ::alarm(20); // a watchdog for a hang, far beyond what any case takes
         body();
@@ -307,7 +317,7 @@ TEST_F(ScoreFile, LoadOfAFileWithoutReadPermissionLeavesTheTableAtZeros) {
     put(score_path(), encoded(odd_values()));
     fs::permissions(score_path(), fs::perms::owner_write);
     fs::permissions(here(), fs::perms::all);
-    const outcome r = in_child([] { load_scores(); }, true);
+    const outcome r = in_child([] { load_scores(); }, nobody);
     SKIP_IF_NO_UNPRIVILEGED_USER(r);
     EXPECT_TRUE(r.exited_cleanly());
     EXPECT_EQ(r.scores, zeros());
@@ -411,6 +421,44 @@ TEST_F(ScoreFile, AFileSizeLimitFailsTheSaveWithoutEndingTheGame) {
     EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
 }
 
+// A game over takes the table as the file holds it now, which lacks this
+// run's scores whose save failed: those are entered again, game after game,
+// until a save keeps them all. Meanwhile another copy of the game saves its own
+// table, and nothing either copy entered may be lost.
+TEST_F(ScoreFile, TheScoresASaveLostAreEnteredAgainAtEachGameOver) {
+    put(score_path(), encoded(with_front({1000, 5})));
+    const outcome r = in_child([] {
+        load_scores();
+        std::signal(SIGXFSZ, SIG_IGN);
+        const auto limit_files = [](rlim_t bytes) {
+            rlimit now{};
+            if (::getrlimit(RLIMIT_FSIZE, &now) != 0) ::_exit(3);
+            now.rlim_cur = bytes;
+            if (::setrlimit(RLIMIT_FSIZE, &now) != 0) ::_exit(3);
+        };
+        limit_files(10); // every save fails, like one into a full disk
+        for (std::int32_t score = 10; score <= 100; score += 10) {
+            if (score == 60) { // another copy saves its table
+                limit_files(RLIM_INFINITY);
+                std::string error;
+                if (!files::write_all("scores.dat", score_file::encode(with_front({2000, 1000, 5})),
+                                      error))
+                    ::_exit(3);
+                limit_files(10);
+            }
+            record_score(score);
+        }
+        limit_files(RLIM_INFINITY);
+        record_score(1);
+    });
+    const table all = with_front({2000, 1000, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 5, 1});
+    EXPECT_TRUE(r.exited_cleanly()) << r.status;
+    EXPECT_EQ(r.err_lines(), 10u) << r.err;
+    EXPECT_EQ(r.scores, all);
+    EXPECT_EQ(contents(score_path()), encoded(all));
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
 // Something by the score file's name that could not be read at start-up may
 // hold scores the table lacks: the game over leaves it as it is, even where it
 // could be replaced (a file anyone may write but nobody may read, in a
@@ -444,7 +492,7 @@ TEST_F(ScoreFile, WhatCouldNotBeReadAtStartUpIsNeverWrittenOver) {
                 add_score(600);
                 save_scores();
             },
-            true);
+            nobody);
         SKIP_IF_NO_UNPRIVILEGED_USER(r);
         EXPECT_TRUE(r.exited_cleanly()) << what << ": status " << r.status;
         EXPECT_EQ(r.scores, with_front({600})) << what;
@@ -477,7 +525,7 @@ TEST_F(ScoreFile, SaveIntoAReadOnlyDirectoryWithoutAFileKeepsTheTableInMemory) {
     fs::permissions(here(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
     game::score_table = falling_from_500();
-    const outcome r = in_child([] { save_scores(); }, true);
+    const outcome r = in_child([] { save_scores(); }, nobody);
     SKIP_IF_NO_UNPRIVILEGED_USER(r);
     expect_a_failed_save(r, falling_from_500(), "read-only directory");
     EXPECT_TRUE(names_under(here()).empty());
@@ -492,7 +540,7 @@ TEST_F(ScoreFile, SaveIntoAReadOnlyDirectoryWritesAWritableFileInPlace) {
     fs::permissions(here(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
     game::score_table = odd_values();
-    const outcome r = in_child([] { save_scores(); }, true);
+    const outcome r = in_child([] { save_scores(); }, nobody);
     SKIP_IF_NO_UNPRIVILEGED_USER(r);
     ASSERT_TRUE(r.exited_cleanly());
     EXPECT_EQ(r.err, "");
@@ -509,7 +557,7 @@ TEST_F(ScoreFile, SaveLeavesAWriteProtectedFileAlone) {
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(here(), fs::perms::all);
     game::score_table = falling_from_500();
-    const outcome r = in_child([] { save_scores(); }, true);
+    const outcome r = in_child([] { save_scores(); }, nobody);
     SKIP_IF_NO_UNPRIVILEGED_USER(r);
     expect_a_failed_save(r, falling_from_500(), "write-protected file");
     EXPECT_EQ(contents(score_path()), old);
@@ -568,6 +616,100 @@ TEST_F(ScoreFile, SaveThroughADanglingLinkCreatesItsFile) {
     EXPECT_EQ(names_under(here()), (std::set<std::string>{"scores.dat", "kept", "kept/best.dat"}));
     game::score_table.fill(0);
     EXPECT_EQ(in_child([] { load_scores(); }).scores, odd_values());
+}
+
+// A score file kept on another file system (a link into /dev/shm here, where
+// the scratch directory is not): the temporary file must be made beside the
+// file itself, as a rename cannot cross from one file system to another.
+TEST_F(ScoreFile, SaveThroughALinkToAnotherFileSystemReplacesTheFileThere) {
+    std::string name = "/dev/shm/voltrane-test-XXXXXX";
+    if (!::mkdtemp(name.data())) GTEST_SKIP() << "no /dev/shm to make a folder in";
+    const fs::path elsewhere = name;
+    struct remove_elsewhere {
+        fs::path p;
+        ~remove_elsewhere() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } cleanup{elsewhere};
+    struct stat a, b;
+    ASSERT_EQ(::stat(here().c_str(), &a), 0);
+    ASSERT_EQ(::stat(elsewhere.c_str(), &b), 0);
+    if (a.st_dev == b.st_dev)
+        GTEST_SKIP() << here() << " and " << elsewhere << " are on the same file system";
+
+    for (const bool file_there : {true, false}) {
+        const char* what = file_there ? "a file there" : "a dangling link";
+        fs::remove(score_path());
+        fs::remove(elsewhere / "best.dat");
+        if (file_there) put(elsewhere / "best.dat", encoded(with_front({15})));
+        fs::create_symlink(elsewhere / "best.dat", score_path());
+        const outcome r = in_child([] {
+            load_scores();
+            record_score(150);
+        });
+        const table expected = file_there ? with_front({150, 15}) : with_front({150});
+        EXPECT_TRUE(r.exited_cleanly()) << what;
+        EXPECT_EQ(r.err, "") << what;
+        EXPECT_TRUE(fs::is_symlink(score_path())) << what;
+        EXPECT_EQ(contents(elsewhere / "best.dat"), encoded(expected)) << what;
+        EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"}) << what;
+        EXPECT_EQ(names_under(elsewhere), std::set<std::string>{"best.dat"}) << what;
+    }
+}
+
+// In a folder that a group of players shares (0775, the score file 0664 in
+// their group), each player's save keeps the file in that group with its
+// permissions, so the next player can still save. A player outside the group,
+// who may write the file only because anyone may, cannot give a new file that
+// group: the file is written where it is and stays as it was.
+TEST_F(ScoreFile, SaveKeepsTheFileInItsGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make players of other users and groups";
+    constexpr gid_t players = 4242;
+    const account alice{4243, 4243, {players}}, bob{4244, 4244, {players}};
+    struct shared_case {
+        const char* what;
+        fs::perms folder, file;
+        std::vector<account> saves;
+    };
+    const shared_case cases[] = {
+        {"two players of the group", fs::perms(0775), fs::perms(0664), {alice, bob, alice}},
+        {"a player outside the group", fs::perms(0777), fs::perms(0666), {nobody, alice}},
+    };
+    fs::permissions(here(), fs::perms(0755));
+    for (const auto& c : cases) {
+        const fs::path shared = here() / "shared";
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), 0, players), 0);
+        fs::permissions(shared, c.folder);
+        const fs::path file = shared / "scores.dat";
+        put(file, encoded(zeros()));
+        ASSERT_EQ(::chown(file.c_str(), 0, players), 0);
+        fs::permissions(file, c.file);
+        table expected = zeros();
+        std::int32_t score = 0;
+        for (const account& player : c.saves) {
+            score += 10;
+            expected = with_front({score});
+            const outcome r = in_child(
+                [&] {
+                    if (::chdir(shared.c_str()) != 0) ::_exit(3);
+                    game::score_table = with_front({score});
+                    save_scores();
+                },
+                player);
+            EXPECT_TRUE(r.exited_cleanly()) << c.what << ", player " << player.uid;
+            EXPECT_EQ(r.err, "") << c.what << ", player " << player.uid;
+            struct stat st;
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_gid, players) << c.what << ", player " << player.uid;
+            EXPECT_EQ(fs::status(file).permissions(), c.file)
+                << c.what << ", player " << player.uid;
+            EXPECT_EQ(contents(file), encoded(expected)) << c.what << ", player " << player.uid;
+            EXPECT_EQ(names_under(shared), std::set<std::string>{"scores.dat"}) << c.what;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -635,7 +777,10 @@ TEST_F(ScoreFile, AScoreFileKeptElsewhereIsTakenFromThereAndSavedThere) {
                            f.write(reinterpret_cast<const char*>(it->second.data()),
                                    static_cast<std::streamsize>(it->second.size()));
                        },
-                       [](const std::string& name) { store()[name] = contents(name); }});
+                       [](const std::string& name, std::string&) {
+                           store()[name] = contents(name);
+                           return true;
+                       }});
     struct forget_mirror {
         ~forget_mirror() { files::set_mirror({}); }
     } forget;
@@ -650,6 +795,41 @@ TEST_F(ScoreFile, AScoreFileKeptElsewhereIsTakenFromThereAndSavedThere) {
     EXPECT_EQ(game::score_table, with_front({900, 100, 50}));
     EXPECT_EQ(store()["scores.dat"], encoded(with_front({900, 100, 50})));
     EXPECT_EQ(contents(score_path()), encoded(with_front({900, 100, 50})));
+}
+
+// A store that refuses the bytes (the browser's, when it keeps nothing for
+// the page or is full) while it still hands its old copy back: the scores it
+// refused are entered again at the next game over, until it takes them.
+TEST_F(ScoreFile, TheScoresAStoreRefusedAreEnteredAgainAtTheNextGameOver) {
+    static bool refusing = false;
+    store().clear();
+    files::set_mirror({[](const std::string& name) {
+                           const auto it = store().find(name);
+                           if (it != store().end()) put(name, it->second);
+                       },
+                       [](const std::string& name, std::string& error) {
+                           if (refusing) {
+                               error = "the store is full";
+                               return false;
+                           }
+                           store()[name] = contents(name);
+                           return true;
+                       }});
+    struct forget_mirror {
+        ~forget_mirror() { files::set_mirror({}); }
+    } forget;
+
+    store()["scores.dat"] = encoded(with_front({900}));
+    load_scores();
+    refusing = true;
+    record_score(100);
+    record_score(50);
+    EXPECT_EQ(game::score_table, with_front({900, 100, 50}));
+    EXPECT_EQ(store()["scores.dat"], encoded(with_front({900})));
+    refusing = false;
+    record_score(10);
+    EXPECT_EQ(game::score_table, with_front({900, 100, 50, 10}));
+    EXPECT_EQ(store()["scores.dat"], encoded(with_front({900, 100, 50, 10})));
 }
 
 TEST_F(ScoreFile, AGameOverThroughALinkMergesIntoTheLinkedFileAndKeepsTheLink) {
@@ -693,68 +873,130 @@ TEST_F(ScoreFile, AFailedFirstSaveLeavesNoFileBehind) {
     EXPECT_TRUE(names_under(here()).empty());
 }
 
-// While one copy saves, another copy's game over waits for it, even though the
-// save replaces the file (a new file, not the one the waiter opened), and then
-// enters its score into what the first one saved.
-TEST_F(ScoreFile, TwoSavesNeverInterleave) {
-    constexpr int no_lock_table = 6, never_waited = 5, waiter_failed = 4;
+// Whether the process has a file descriptor open on that very file.
+enum class open_on { yes, no, cannot_tell };
+open_on has_open(pid_t pid, const struct stat& file) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    fs::directory_iterator it(fds, ec);
+    if (ec) return open_on::cannot_tell;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        struct stat st;
+        if (::stat(it->path().c_str(), &st) == 0 && st.st_dev == file.st_dev &&
+            st.st_ino == file.st_ino)
+            return open_on::yes;
+    }
+    return open_on::no;
+}
+
+// While one copy saves, another copy's game over waits for it. The save
+// replaces the file by a new one, which the first copy (at its next game over,
+// say) then holds in turn: the waiter must hold the file that bears the name
+// once its turn comes, not the old one it opened, or both would save at once
+// and one of the two scores would be lost.
+TEST_F(ScoreFile, AGameOverHoldsTheFileThatBearsTheNameOnceItsTurnComes) {
+    constexpr int no_proc = 6, waiter_failed = 4;
     put(score_path(), encoded(zeros()));
     const outcome r = in_child([] {
-        const int fd = ::open("scores.dat", O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
+        struct stat old_file, new_file;
+        const int old_fd = ::open("scores.dat", O_RDONLY | O_CLOEXEC);
+        if (old_fd < 0 || ::flock(old_fd, LOCK_EX) != 0 || ::fstat(old_fd, &old_file) != 0)
+            ::_exit(3);
         const pid_t waiter = ::fork();
         if (waiter == 0) {
-            ::close(fd); // the hold stays with the other copy
-            load_scores();
+            ::close(old_fd); // the hold stays with the other copy
             record_score(150);
             ::_exit(0);
         }
-        // Wait, for as long as the watchdog allows, until the kernel lists the
-        // other copy as blocked on the file.
-        const std::string blocked = std::to_string(waiter);
-        bool waits = false;
-        for (int tries = 0; tries < 15000 && !waits; ++tries) {
-            std::ifstream locks("/proc/locks");
-            if (!locks) ::_exit(no_lock_table);
-            for (std::string line; std::getline(locks, line);)
-                if (line.find("-> FLOCK") != std::string::npos &&
-                    line.find(" " + blocked + " ") != std::string::npos)
-                    waits = true;
-            if (!waits) ::usleep(1000);
+        // Until the waiter has the file open: nothing but its hold opens it.
+        for (open_on o; (o = has_open(waiter, old_file)) != open_on::yes;) {
+            if (o == open_on::cannot_tell) {
+                ::kill(waiter, SIGKILL);
+                ::_exit(no_proc);
+            }
+            ::usleep(1000);
         }
-        if (!waits) {
-            ::kill(waiter, SIGKILL);
-            ::_exit(never_waited);
-        }
-        // This copy's own save, a replacement by rename, then the hold ends.
+        // This copy saves 15, replacing the file, takes the new file as its
+        // next game over would, and only then lets the old one go.
         std::string error;
-        const auto mine = score_file::encode(with_front({15}));
-        if (!files::write_all("scores.dat", mine, error)) ::_exit(3);
-        ::close(fd);
+        if (!files::write_all("scores.dat", score_file::encode(with_front({15})), error))
+            ::_exit(3);
+        const int new_fd = ::open("scores.dat", O_RDONLY | O_CLOEXEC);
+        if (new_fd < 0 || ::flock(new_fd, LOCK_EX | LOCK_NB) != 0 ||
+            ::fstat(new_fd, &new_file) != 0)
+            ::_exit(3);
+        ::close(old_fd);
+        // The waiter now either waits for the new file or, holding the old one,
+        // goes on with its save at once.
         int status = 0;
-        ::waitpid(waiter, &status, 0);
+        bool ended = false;
+        while (!ended && has_open(waiter, new_file) != open_on::yes) {
+            ended = ::waitpid(waiter, &status, WNOHANG) == waiter;
+            if (!ended) ::usleep(1000);
+        }
+        if (!files::write_all("scores.dat", score_file::encode(with_front({20, 15})), error))
+            ::_exit(3);
+        ::close(new_fd);
+        if (!ended) ::waitpid(waiter, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ::_exit(waiter_failed);
         game::score_table.fill(0);
         load_scores();
     });
-    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == no_lock_table)
-        GTEST_SKIP() << "no /proc/locks to see the other copy wait";
-    ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
-    EXPECT_NE(WEXITSTATUS(r.status), never_waited) << "the second save did not wait";
-    EXPECT_EQ(WEXITSTATUS(r.status), 0);
-    EXPECT_EQ(r.scores, with_front({150, 15}));
-    EXPECT_EQ(contents(score_path()), encoded(with_front({150, 15})));
+    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == no_proc)
+        GTEST_SKIP() << "no /proc/<pid>/fd to see the other copy wait";
+    EXPECT_TRUE(r.exited_cleanly()) << r.status;
+    EXPECT_EQ(r.err, "") << "the waiter gave up: the hold took far too long";
+    EXPECT_EQ(r.scores, with_front({150, 20, 15}));
+    EXPECT_EQ(contents(score_path()), encoded(with_front({150, 20, 15})));
     EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
 }
 
-// A save killed between creating its temporary file and renaming it leaves
-// ".scores.dat.<pid>-<n>.tmp" behind; start-up clears those of processes that
-// are gone and leaves a living process's alone, as well as every other name.
-TEST_F(ScoreFile, StartUpRemovesTheTemporariesOfSavesWhoseProcessIsGone) {
+// A holder that never lets go (a copy stopped in the middle of its save, a
+// program that syncs the folder) cannot freeze the game over: after a few
+// seconds the table is saved without the hold, and one line says so.
+TEST_F(ScoreFile, AGameOverDoesNotWaitForeverForTheFile) {
+    put(score_path(), encoded(with_front({15})));
+    const int fd = ::open(score_path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const outcome r = in_child([] {
+        load_scores();
+        record_score(150);
+    });
+    ::close(fd);
+    EXPECT_TRUE(r.exited_cleanly()) << "status " << r.status;
+    EXPECT_EQ(r.scores, with_front({150, 15}));
+    EXPECT_EQ(contents(score_path()), encoded(with_front({150, 15})));
+    EXPECT_EQ(r.err_lines(), 1u) << r.err;
+    EXPECT_NE(r.err.find("scores.dat"), std::string::npos) << r.err;
+    EXPECT_EQ(names_under(here()), std::set<std::string>{"scores.dat"});
+}
+
+// A process id that belonged to a process which has ended since.
+pid_t a_dead_pid() {
     const pid_t dead = ::fork();
     if (dead == 0) ::_exit(0);
+    if (dead > 0) ::waitpid(dead, nullptr, 0);
+    return dead;
+}
+
+// A temporary file as a save leaves it, last written `age` ago.
+void put_temporary(const fs::path& p, std::chrono::seconds age) {
+    put(p, {1, 2, 3});
+    fs::last_write_time(p, fs::file_time_type::clock::now() - age);
+}
+
+constexpr std::chrono::seconds an_hour{3600}, a_moment{1};
+
+// A save killed between creating its temporary file and renaming it leaves
+// ".scores.dat.<pid>-<n>.tmp" behind; start-up clears those of processes that
+// are gone, once nothing has written them for a long while, and leaves a
+// living process's alone, as well as every other name. A recent one may be a
+// save going on in another PID namespace or on another machine, where its
+// process id means nothing here.
+TEST_F(ScoreFile, StartUpRemovesTheTemporariesOfSavesLongGone) {
+    const pid_t dead = a_dead_pid();
     ASSERT_GT(dead, 0);
-    ::waitpid(dead, nullptr, 0);
     const std::string d = std::to_string(dead);
     const std::string alive = std::to_string(::getpid()); // this test, the child's parent
     fs::create_directory(here() / "kept");
@@ -768,14 +1010,19 @@ TEST_F(ScoreFile, StartUpRemovesTheTemporariesOfSavesWhoseProcessIsGone) {
         ".scores.dat.-" + d + "-0.tmp",    ".linked.dat." + d + "-0.tmp",
     };
     for (const auto& n : gone)
-        put(here() / n, {1, 2, 3});
+        put_temporary(here() / n, an_hour);
     for (const auto& n : stay)
-        put(here() / n, {1, 2, 3});
+        put_temporary(here() / n, an_hour);
+    const std::string recent = ".scores.dat." + d + "-5.tmp";
+    put_temporary(here() / recent, a_moment);
     fs::create_directory(here() / (".scores.dat." + d + "-1.tmp")); // not a file of ours
+    fs::last_write_time(here() / (".scores.dat." + d + "-1.tmp"),
+                        fs::file_time_type::clock::now() - an_hour);
     put(score_path(), encoded(with_front({15})));
     // Beside the file a link leads to, where that link's saves put them.
-    put(here() / "kept" / (".real.dat." + d + "-0.tmp"), {1});
-    put(here() / "kept" / (".real.dat." + alive + "-2.tmp"), {1});
+    put(here() / "kept" / "real.dat", encoded(with_front({15})));
+    put_temporary(here() / "kept" / (".real.dat." + d + "-0.tmp"), an_hour);
+    put_temporary(here() / "kept" / (".real.dat." + alive + "-2.tmp"), an_hour);
 
     const outcome r = in_child([] { load_scores(); });
     EXPECT_TRUE(r.exited_cleanly());
@@ -785,6 +1032,7 @@ TEST_F(ScoreFile, StartUpRemovesTheTemporariesOfSavesWhoseProcessIsGone) {
         EXPECT_FALSE(fs::exists(here() / n)) << n;
     for (const auto& n : stay)
         EXPECT_TRUE(fs::exists(here() / n)) << n;
+    EXPECT_TRUE(fs::exists(here() / recent)) << "a save still going on elsewhere";
     EXPECT_TRUE(fs::is_directory(here() / (".scores.dat." + d + "-1.tmp")));
 
     // The same start-up where scores.dat is reached through a link.
@@ -794,6 +1042,50 @@ TEST_F(ScoreFile, StartUpRemovesTheTemporariesOfSavesWhoseProcessIsGone) {
     EXPECT_FALSE(fs::exists(here() / "kept" / (".real.dat." + d + "-0.tmp")));
     EXPECT_TRUE(fs::exists(here() / "kept" / (".real.dat." + alive + "-2.tmp")));
     EXPECT_TRUE(fs::exists(here() / (".linked.dat." + d + "-0.tmp")));
+}
+
+// Every save writes its temporary while it holds the score file, so one that
+// holds it now may be writing one, however old its name looks: start-up leaves
+// them all alone then, and the next start-up clears them.
+TEST_F(ScoreFile, StartUpLeavesTheTemporariesAloneWhileAnotherCopyHoldsTheFile) {
+    const std::string tmp = ".scores.dat." + std::to_string(a_dead_pid()) + "-0.tmp";
+    put_temporary(here() / tmp, an_hour);
+    put(score_path(), encoded(with_front({15})));
+    const int fd = ::open(score_path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const outcome held = in_child([] { load_scores(); });
+    ::close(fd);
+    EXPECT_TRUE(held.exited_cleanly());
+    EXPECT_EQ(held.scores, with_front({15}));
+    EXPECT_TRUE(fs::exists(here() / tmp));
+
+    EXPECT_TRUE(in_child([] { load_scores(); }).exited_cleanly());
+    EXPECT_FALSE(fs::exists(here() / tmp));
+}
+
+// A process that exists but belongs to another user cannot be signalled (EPERM),
+// yet it is alive and may be saving: its temporary stays. Only a player who is
+// not root meets this, so the start-up runs as the user nobody, in a folder it
+// may remove files from, beside a temporary named after process 1 (root's).
+TEST_F(ScoreFile, StartUpLeavesTheTemporaryOfAnotherUsersLivingProcess) {
+    struct stat init;
+    if (::stat("/proc/1", &init) != 0 || init.st_uid == nobody.uid)
+        GTEST_SKIP() << "process 1 is nobody's, or cannot be looked at";
+    const std::string living = ".scores.dat.1-0.tmp";
+    const std::string dead = ".scores.dat." + std::to_string(a_dead_pid()) + "-0.tmp";
+    put_temporary(here() / living, an_hour);
+    put_temporary(here() / dead, an_hour);
+    put(score_path(), encoded(with_front({15})));
+    fs::permissions(here(), fs::perms::all);
+    if (::geteuid() != 0 && ::geteuid() == init.st_uid)
+        GTEST_SKIP() << "this user owns process 1 and may signal it";
+    const outcome r = in_child([] { load_scores(); }, nobody);
+    SKIP_IF_NO_UNPRIVILEGED_USER(r);
+    EXPECT_TRUE(r.exited_cleanly());
+    EXPECT_EQ(r.scores, with_front({15}));
+    EXPECT_TRUE(fs::exists(here() / living)) << "a living process's save was taken away";
+    EXPECT_FALSE(fs::exists(here() / dead)) << "the clean-up did not run at all";
 }
 
 // ---------------------------------------------------------------------------
