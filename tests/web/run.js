@@ -162,6 +162,17 @@ async function main() {
   await frames(page);
   await page.keyboard.up('ArrowLeft');
 
+  // F12 downloads the picture once per press, named as the desktop names it.
+  const pictures = [];
+  page.on('download', (d) => pictures.push(d.suggestedFilename()));
+  const pictureName = /^VOLTRANE_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_01\.png$/;
+  await tap(page, 'F12');
+  await eventually(async () => pictures.length > 0);
+  await page.waitForTimeout(500); // the frames after the press bring no more
+  await frames(page);
+  check(pictures.length === 1 && pictureName.test(pictures[0]),
+        'F12 downloads the picture once, named by the date and time', JSON.stringify(pictures));
+
   // Losing the focus pauses: the picture stands still until P.
   await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
   await page.waitForTimeout(400);
@@ -170,6 +181,11 @@ async function main() {
   await page.waitForTimeout(600);
   const pausedB = await canvasDigest(page);
   check(pausedA === pausedB, 'the game stands still once the page loses the focus');
+  await tap(page, 'F12');
+  check(await eventually(async () => pictures.length === 2) &&
+        (await canvasDigest(page)) === pausedB,
+        'F12 while paused downloads the paused picture at once, and the game stays paused',
+        JSON.stringify(pictures));
   await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
   await tap(page, 'p');
   check(await eventually(async () => (await canvasDigest(page)) !== pausedB),
