@@ -1,6 +1,7 @@
 // The ways the program runs a game: played and kept, --record and --replay.
 #include "shell/run_modes.h"
 
+#include "common/printable.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/system.h"
@@ -122,14 +123,15 @@ int watch_replay(const std::string& path, shell::startup_options opt) {
     const replay::playback p = replay::play_back(r);
     keys::set_wait_hook(nullptr);
     shell::shutdown();
+    const std::string shown = text::printable(path);
     if (p.diverged) {
         std::fprintf(stderr, "voltrane: %s: the replay went another way in frame %u: %s\n",
-                     path.c_str(), static_cast<unsigned>(*p.diverged), p.why.c_str());
+                     shown.c_str(), static_cast<unsigned>(*p.diverged), p.why.c_str());
         return 1;
     }
     if (!p.stopped)
         std::printf("voltrane: replayed %u frames of %s, all %u digests as recorded\n",
-                    static_cast<unsigned>(p.frames), path.c_str(),
+                    static_cast<unsigned>(p.frames), shown.c_str(),
                     static_cast<unsigned>(p.digests_checked));
     return 0;
 }
