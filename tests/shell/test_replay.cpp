@@ -381,6 +381,20 @@ TEST_F(Replay, AGamePlaysBackToTheSameDigestsAndAnyChangeShows) {
     EXPECT_EQ(other_key.digests_checked, (turn->frame - 1) / 60);
 }
 
+// A recording says the game ended itself in a frame where this one goes on:
+// the playback names that frame, however well the digests before it agree.
+TEST_F(Replay, AnExitTheGameDoesNotMakeIsADivergence) {
+    replay::recording rec = record(4, 150);
+    ASSERT_FALSE(rec.exited);
+    rec.exited = true; // in frame 150, where the autopilot plays on
+    restart(game_seed);
+    const replay::playback p = replay::play_back(rec);
+    ASSERT_TRUE(p.diverged) << "played " << p.frames << " frames";
+    EXPECT_EQ(*p.diverged, 150u);
+    EXPECT_EQ(p.why, "the recorded game ended here, this one goes on");
+    EXPECT_EQ(p.digests_checked, 2u);
+}
+
 // Another copy of the game saves into the same score file during a recorded
 // game: its game over finds that table, not its own, and the recording notes
 // it, so that the replay's game over (in a folder of its own) finds it too.
