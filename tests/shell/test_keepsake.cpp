@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,39 @@ TEST_F(KeptGame, PlaysBackToItsEndWithItsDigests) {
     EXPECT_FALSE(p.diverged) << "frame " << *p.diverged << ": " << p.why;
     EXPECT_EQ(p.frames, 900u);
     EXPECT_EQ(p.digests_checked, 15u);
+}
+
+// A game recorded on purpose is kept as well: both files hold the same lines,
+// and one that fills up leaves the other whole.
+TEST_F(KeptGame, ARecordedGameIsKeptToo) {
+    std::FILE* mine = std::fopen("mine.vrec", "w");
+    std::FILE* kept = std::fopen("kept.vrec", "w");
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_TRUE(mine && kept && full);
+    testing::internal::CaptureStderr();
+    {
+        dev::autopilot pilot(4);
+        replay::recorder rec(1700000000123ULL, full);
+        rec.also_write(mine, "mine.vrec");
+        rec.also_write(kept, "kept.vrec");
+        for (int f = 1; f <= 200; ++f) {
+            pilot.before_step();
+            rec.begin_frame();
+            rec.end_frame(shell::step());
+        }
+        rec.finish();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::fclose(full);
+    ASSERT_EQ(std::fclose(mine), 0);
+    ASSERT_EQ(std::fclose(kept), 0);
+    auto text_of = [](const char* path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string text = text_of("mine.vrec");
+    EXPECT_NE(text.find("\nend 200\n"), std::string::npos) << text;
+    EXPECT_EQ(text_of("kept.vrec"), text);
 }
 
 TEST_F(KeptGame, AFileThatFillsUpIsSaidOnceAndTheGameGoesOn) {
