@@ -191,6 +191,6 @@ int main(int argc, char** argv) {
     }
 
     if (r.replay) return run_modes::watch_replay(*r.replay, r.startup);
-    if (r.record) return run_modes::record_game(*r.record, r.startup);
+    if (r.record) return run_modes::record_game(*r.record, places::state_folder(), r.startup);
     return run_modes::play_and_keep(places::state_folder(), r.startup);
 }

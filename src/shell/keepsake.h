@@ -11,8 +11,9 @@
 
 namespace keepsake {
 
-// The newest recordings kept, this run's among them, and the most bytes the
-// older ones may take together: a recording grows by some 8 kB a minute of play.
+// The newest recordings kept whatever their size, this run's among them, and
+// the most bytes the older ones may take together: a recording grows by some
+// 8 kB a minute of play.
 inline constexpr int games_kept = 5;
 inline constexpr std::uintmax_t older_bytes_kept = 512 * 1024;
 
@@ -20,14 +21,17 @@ inline constexpr std::uintmax_t older_bytes_kept = 512 * 1024;
 // that second (from 1): "game_2026-12-16_14-05-09_01.vrec" (platform/numbered_name.h).
 std::string file_name(const numbered_name::moment& t, int n);
 
-// Removes the oldest kept recordings of `folder` (only files named as above)
-// until at most `keep` - 1 are left and those take at most `bytes` together,
-// making room for one more.
+// Makes room for one more recording in `folder`: of the files named exactly
+// as above, newest first by the time they were last written, the `keep` - 1
+// newest all stay, and older ones stay while they take at most `bytes`
+// together, the oldest going first. A recording another copy of the game is
+// still writing (it holds the file: open_new) is never removed.
 void make_room(const std::string& folder, int keep = games_kept,
                std::uintmax_t bytes = older_bytes_kept);
 
 // Makes the folder if needed, makes room and opens a new recording file in
-// it. Null when that cannot be done; `error` then says why.
+// it, held against removal by other copies of the game until it is closed.
+// Null when that cannot be done; `error` then says why.
 std::FILE* open_new(const std::string& folder, std::string& path, std::string& error);
 
 } // namespace keepsake

@@ -54,14 +54,15 @@ playback play_back(const recording& r, frame_hook after_frame) {
     playback out;
     game::score_table = r.scores;
     keys::play();
-    const std::uint32_t total = r.frames_to_play();
+    // Within 32 bits by far (replay::most_frames), and counted in 64 all the same.
+    const std::uint64_t total = r.frames_to_play();
     std::size_t k = 0, d = 0, t = 0;
-    auto diverge = [&](std::uint32_t frame, const std::string& why) {
-        out.diverged = frame;
+    auto diverge = [&](std::uint64_t frame, const std::string& why) {
+        out.diverged = static_cast<std::uint32_t>(frame);
         out.why = why;
     };
     try {
-        for (std::uint32_t f = 1; f <= total; ++f) {
+        for (std::uint64_t f = 1; f <= total; ++f) {
             const std::uint64_t before = keys::queries();
             for (; k < r.keys.size() && r.keys[k].frame == f; ++k)
                 keys::feed({before + r.keys[k].query, r.keys[k].code, r.keys[k].down});
@@ -78,12 +79,12 @@ playback play_back(const recording& r, frame_hook after_frame) {
             try {
                 result = shell::step();
             } catch (const keys::tape_ended&) {
-                out.frames = f;
+                out.frames = static_cast<std::uint32_t>(f);
                 diverge(f, "the game waited for a key the recording does not press");
                 break;
             }
-            out.frames = f;
-            if (after_frame) after_frame(f);
+            out.frames = static_cast<std::uint32_t>(f);
+            if (after_frame) after_frame(out.frames);
             if (keys::unplayed() > 0) {
                 diverge(f, "the game asked for the keys fewer times than recorded");
                 break;
@@ -96,7 +97,7 @@ playback play_back(const recording& r, frame_hook after_frame) {
             const bool recorded = d < r.digests.size() && r.digests[d].frame == f;
             if (f % digest_every == 0 || recorded) {
                 const std::uint64_t now = shell::game_digest();
-                out.digests.push_back({f, now});
+                out.digests.push_back({out.frames, now});
                 if (recorded) {
                     if (now != r.digests[d].digest) {
                         diverge(f, "the game state differs from the recorded one");

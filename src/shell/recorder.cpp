@@ -1,6 +1,7 @@
 // The recorder: writes down the game being played, line by line as it goes.
 #include "shell/recorder.h"
 
+#include "common/printable.h"
 #include "shell/digest.h"
 #include "shell/scores.h"
 #include "world/state.h"
@@ -15,13 +16,10 @@ recorder* recording_now = nullptr; // the one the keyboard reports to
 
 } // namespace
 
-recorder::recorder(std::uint64_t seed, std::FILE* out) : out_(out) {
+recorder::recorder(std::uint64_t seed, std::FILE* out) {
     rec_.seed = seed;
     rec_.scores = game::score_table;
-    if (out_) {
-        std::fputs(head_lines(rec_).c_str(), out_);
-        std::fflush(out_);
-    }
+    if (out) also_write(out, {});
     recording_now = this;
     keys::record(&recorder::on_change);
     score_file::on_table_found(&recorder::on_table);
@@ -45,20 +43,28 @@ void recorder::on_table(const std::array<std::int32_t, 21>& found) {
     self.write(table_line(self.rec_.tables.back()));
 }
 
+void recorder::also_write(std::FILE* out, const std::string& path) {
+    outs_.push_back({out, false, path});
+    std::fputs(head_lines(rec_).c_str(), out);
+    std::fflush(out);
+}
+
 void recorder::write(const std::string& line) {
-    if (!out_ || broken_) return;
-    std::fputs(line.c_str(), out_);
-    std::fputc('\n', out_);
-    if (std::fflush(out_) != 0 || std::ferror(out_)) {
-        broken_ = true;
-        if (!shown_path_.empty())
-            std::fprintf(stderr, "voltrane: the recording %s is cut short here (%s)\n",
-                         shown_path_.c_str(), std::strerror(errno));
+    for (output& o : outs_) {
+        if (o.broken) continue;
+        std::fputs(line.c_str(), o.file);
+        std::fputc('\n', o.file);
+        if (std::fflush(o.file) != 0 || std::ferror(o.file)) {
+            o.broken = true;
+            if (!o.shown_path.empty())
+                std::fprintf(stderr, "voltrane: the recording %s is cut short here (%s)\n",
+                             text::printable(o.shown_path).c_str(), std::strerror(errno));
+        }
     }
 }
 
 void recorder::on_write_failure(const std::string& path) {
-    shown_path_ = path;
+    if (!outs_.empty()) outs_.front().shown_path = path;
 }
 
 void recorder::on_change(const keys::change& c) {

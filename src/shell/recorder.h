@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace replay {
 
@@ -35,19 +36,28 @@ class recorder {
     // stream's error flag.
     void on_write_failure(const std::string& path);
 
+    // Writes every line into `out` too, from the head on, a line that cannot
+    // be written there said once on stderr, naming `path`. Before the first
+    // frame.
+    void also_write(std::FILE* out, const std::string& path);
+
   private:
     static void on_change(const keys::change& c);
     static void on_table(const std::array<std::int32_t, 21>& found);
     void stop_listening();
     void write(const std::string& line);
 
+    struct output {
+        std::FILE* file;
+        bool broken = false;    // a line could not be written; none is written now
+        std::string shown_path; // said on stderr when a line cannot be written
+    };
+
     recording rec_;
-    std::FILE* out_;
+    std::vector<output> outs_;
     std::uint32_t frame_ = 0;       // the frame under way, or the last one
     std::uint64_t frame_start_ = 0; // key queries made before it
     bool done_ = false;
-    bool broken_ = false;    // a line could not be written; none is written now
-    std::string shown_path_; // said on stderr when a line cannot be written
 };
 
 } // namespace replay

@@ -1,16 +1,19 @@
 // A recorded game and its text format: reading and writing a recording.
 #include "shell/replay.h"
 
+#include "common/printable.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <limits>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace replay {
 namespace {
@@ -20,11 +23,15 @@ constexpr const char* header = "voltrane-replay";
 constexpr const char* key_names[] = {"escape", "space", "z",    "left",
                                      "right",  "up",    "down", "other"};
 
-// The words of a line, separated by spaces.
+// The longest line, a table found in the file: its name, frame and 21 scores.
+constexpr std::size_t most_words = 23;
+
+// The words of a line, separated by spaces: at most one more than any line
+// holds, which is enough to tell that it holds too many, however long it is.
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> w;
     std::size_t i = 0;
-    while (i < line.size()) {
+    while (i < line.size() && w.size() <= most_words) {
         while (i < line.size() && line[i] == ' ')
             ++i;
         const std::size_t start = i;
@@ -38,6 +45,11 @@ std::vector<std::string_view> words(std::string_view line) {
 template <class T> bool number(std::string_view s, T& v, int base = 10) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
     return ec == std::errc() && end == s.data() + s.size();
+}
+
+// A frame number no further than a recording can reach.
+bool frame_number(std::string_view s, std::uint32_t& v) {
+    return number(s, v) && v <= most_frames;
 }
 
 } // namespace
@@ -91,11 +103,11 @@ std::string head_lines(const recording& r) {
     return s + scores_line(r.scores) + "\n";
 }
 
-std::uint32_t recording::frames_to_play() const {
+std::uint64_t recording::frames_to_play() const {
     if (last_frame > 0) return last_frame;
-    std::uint32_t last = 0;
+    std::uint64_t last = 0;
     if (!keys.empty()) last = keys.back().frame;
-    if (!digests.empty()) last = std::max(last, digests.back().frame);
+    if (!digests.empty()) last = std::max<std::uint64_t>(last, digests.back().frame);
     return last + digest_every;
 }
 
@@ -169,14 +181,15 @@ bool parse(std::string_view text, recording& r, std::string& error) {
             seen_scores = true;
         } else if (w[0] == "digest") {
             digest_mark d{};
-            if (w.size() != 3 || !number(w[1], d.frame) || w[2].size() != 16 ||
+            if (w.size() != 3 || !frame_number(w[1], d.frame) || w[2].size() != 16 ||
                 !number(w[2], d.digest, 16) || d.frame <= last_digest)
                 return fail("a digest is a frame after the last one's and 16 hex digits");
             last_digest = d.frame;
             r.digests.push_back(d);
         } else if (w[0] == "file-scores") {
             file_table t{};
-            if (w.size() != 2 + t.scores.size() || !number(w[1], t.frame) || t.frame <= last_table)
+            if (w.size() != 2 + t.scores.size() || !frame_number(w[1], t.frame) ||
+                t.frame <= last_table)
                 return fail("a table found in the file is a frame after the last one's and 21 "
                             "whole numbers");
             for (std::size_t i = 0; i < t.scores.size(); ++i)
@@ -184,7 +197,7 @@ bool parse(std::string_view text, recording& r, std::string& error) {
             last_table = t.frame;
             r.tables.push_back(t);
         } else if (w[0] == "end" || w[0] == "exit") {
-            if (w.size() != 2 || !number(w[1], r.last_frame) || r.last_frame == 0 ||
+            if (w.size() != 2 || !frame_number(w[1], r.last_frame) || r.last_frame == 0 ||
                 r.last_frame < last_key_frame || r.last_frame < last_digest ||
                 r.last_frame < last_table)
                 return fail("the last frame is a whole number, not before any line");
@@ -192,12 +205,13 @@ bool parse(std::string_view text, recording& r, std::string& error) {
             seen_end = true;
         } else {
             key_change k{};
-            if (w.size() != 3 || !number(w[0], k.frame) || !number(w[1], k.query) || k.frame == 0 ||
-                k.query == 0 || w[2].size() < 2 || (w[2][0] != '+' && w[2][0] != '-'))
+            if (w.size() != 3 || !frame_number(w[0], k.frame) || !number(w[1], k.query) ||
+                k.frame == 0 || k.query == 0 || w[2].size() < 2 ||
+                (w[2][0] != '+' && w[2][0] != '-'))
                 return fail("not a key change (\"FRAME QUERY +KEY\" or \"FRAME QUERY -KEY\")");
             const std::string_view name = w[2].substr(1);
             const std::optional<int> code = key_code(name);
-            if (!code) return fail("no key is called '" + std::string(name) + "'");
+            if (!code) return fail("no key is called '" + text::printable(name, 24) + "'");
             k.code = *code;
             k.down = w[2][0] == '+';
             if (k.frame < last_key_frame || (k.frame == last_key_frame && k.query < last_key_query))
@@ -219,19 +233,52 @@ bool parse(std::string_view text, recording& r, std::string& error) {
 }
 
 bool load(const std::string& path, recording& r, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    error.clear();
+    const std::string shown = text::printable(path);
+    // Without waiting: a pipe with no writer would hold the open forever,
+    // and it is refused as soon as it is seen for what it is.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + shown + ": " + std::strerror(errno);
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) != 0)
+        error = "cannot read " + shown + ": " + std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        error = shown + " is a folder, not a recording";
+    else if (!S_ISREG(st.st_mode))
+        error = shown + " is not a regular file, so not a recording";
+    else if (static_cast<std::uintmax_t>(st.st_size) > largest_file)
+        error = shown + " is larger than 64 MB, more than any recording";
+    else {
+        // The size read at the start, but a file may grow while it is read:
+        // never more than one byte past the largest.
+        text.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t got = 0;
+        for (;;) {
+            if (got == text.size()) {
+                if (text.size() > largest_file) break;
+                text.resize(std::min<std::size_t>(text.size() * 2, largest_file + 1));
+            }
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = "cannot read " + shown + ": " + std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+        if (error.empty() && got > largest_file)
+            error = shown + " is larger than 64 MB, more than any recording";
     }
-    if (!parse(all.str(), r, error)) {
-        error = path + ": " + error;
+    ::close(fd);
+    if (!error.empty()) return false;
+    if (!parse(text, r, error)) {
+        error = shown + ": " + error;
         return false;
     }
     return true;

@@ -31,6 +31,10 @@
 // in the order they happened. A recording cut short (the game was killed or
 // crashed) has no end or exit line; it plays to 60 frames past its last line,
 // the most the game can have run unrecorded.
+//
+// No game reaches a year of frames, nor a recording 64 MB (some 8 kB a minute
+// of play): a frame or a file beyond either is refused, unread, as no
+// recording of this game.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -42,6 +46,9 @@ namespace replay {
 
 inline constexpr int format_version = 1;
 inline constexpr std::uint32_t digest_every = 60; // frames
+// A year of play at 60 frames a second: the last frame a recording may name.
+inline constexpr std::uint32_t most_frames = 60u * 60 * 60 * 24 * 366;
+inline constexpr std::uintmax_t largest_file = 64 * 1024 * 1024; // bytes
 
 struct key_change {
     std::uint32_t frame; // from 1
@@ -73,12 +80,15 @@ struct recording {
     bool exited = false;            // the game ended itself in last_frame
 
     // The frame a playback stops after.
-    std::uint32_t frames_to_play() const;
+    std::uint64_t frames_to_play() const;
 };
 
 std::string to_text(const recording& r);
-// Reads a recording; on a mistake `error` names the line and what is wrong.
+// Reads a recording; on a mistake `error` names the line and what is wrong,
+// in one printable line.
 bool parse(std::string_view text, recording& r, std::string& error);
+// Reads the recording in the regular file at `path`, of at most largest_file
+// bytes; anything else (a folder, a device, a pipe) is refused unread.
 bool load(const std::string& path, recording& r, std::string& error);
 
 // The lines of the text one at a time, for a recorder that writes each the

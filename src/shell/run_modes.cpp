@@ -1,6 +1,7 @@
 // The ways the program runs a game: played and kept, --record and --replay.
 #include "shell/run_modes.h"
 
+#include "common/printable.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/system.h"
@@ -36,13 +37,30 @@ void play_recorded(replay::recorder& rec) {
     rec.finish();
 }
 
+// A new kept recording in `folder` (shell/keepsake.h), or null: a folder that
+// cannot be written costs one line on stderr, never the game.
+std::FILE* open_kept(const std::string& folder, std::string& path) {
+    std::string error;
+    std::FILE* out = keepsake::open_new(folder, path, error);
+    if (!out)
+        std::fprintf(stderr, "voltrane: this game is not kept as a recording (%s)\n",
+                     text::printable(error).c_str());
+    return out;
+}
+
+void close_kept(std::FILE* out, const std::string& path) {
+    if (out && std::fclose(out) != 0)
+        std::fprintf(stderr, "voltrane: the recording %s could not be written whole\n",
+                     text::printable(path).c_str());
+}
+
 } // namespace
 
-int record_game(const std::string& path, shell::startup_options opt) {
+int record_game(const std::string& path, const std::string& folder, shell::startup_options opt) {
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (!out) {
-        std::fprintf(stderr, "voltrane: cannot write the recording %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "voltrane: cannot write the recording %s: %s\n",
+                     text::printable(path).c_str(), std::strerror(errno));
         return 1;
     }
     opt.clock = clock_ms::now();
@@ -53,15 +71,22 @@ int record_game(const std::string& path, shell::startup_options opt) {
         std::remove(path.c_str());
         return 1;
     }
+    // Kept like every other game, so the last games are all there whichever
+    // way they were started.
+    files::file_size_limit_fails_writes();
+    std::string kept_path;
+    std::FILE* kept = open_kept(folder, kept_path);
     {
         replay::recorder rec(*opt.clock, out);
+        if (kept) rec.also_write(kept, kept_path);
         play_recorded(rec);
     }
     shell::shutdown();
+    close_kept(kept, kept_path);
     const bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0 || failed) {
         std::fprintf(stderr, "voltrane: the recording %s could not be written whole\n",
-                     path.c_str());
+                     text::printable(path).c_str());
         return 1;
     }
     return 0;
@@ -78,11 +103,9 @@ int play_and_keep(const std::string& folder, shell::startup_options opt) {
     // files cuts it short, and must not end the game.
     files::file_size_limit_fails_writes();
     std::string path;
-    std::FILE* out = keepsake::open_new(folder, path, error);
+    std::FILE* out = open_kept(folder, path);
     if (!out) {
         // The keepsake is a comfort, never a reason not to play.
-        std::fprintf(stderr, "voltrane: this game is not kept as a recording (%s)\n",
-                     error.c_str());
         const int status = shell::main_loop();
         shell::shutdown();
         return status;
@@ -93,9 +116,7 @@ int play_and_keep(const std::string& folder, shell::startup_options opt) {
         play_recorded(rec);
     }
     shell::shutdown();
-    if (std::fclose(out) != 0)
-        std::fprintf(stderr, "voltrane: the recording %s could not be written whole\n",
-                     path.c_str());
+    close_kept(out, path);
     return 0;
 }
 
@@ -122,14 +143,15 @@ int watch_replay(const std::string& path, shell::startup_options opt) {
     const replay::playback p = replay::play_back(r);
     keys::set_wait_hook(nullptr);
     shell::shutdown();
+    const std::string shown = text::printable(path);
     if (p.diverged) {
         std::fprintf(stderr, "voltrane: %s: the replay went another way in frame %u: %s\n",
-                     path.c_str(), static_cast<unsigned>(*p.diverged), p.why.c_str());
+                     shown.c_str(), static_cast<unsigned>(*p.diverged), p.why.c_str());
         return 1;
     }
     if (!p.stopped)
         std::printf("voltrane: replayed %u frames of %s, all %u digests as recorded\n",
-                    static_cast<unsigned>(p.frames), path.c_str(),
+                    static_cast<unsigned>(p.frames), shown.c_str(),
                     static_cast<unsigned>(p.digests_checked));
     return 0;
 }

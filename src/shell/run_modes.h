@@ -9,7 +9,9 @@ namespace run_modes {
 // The command line: voltrane --record FILE and voltrane --replay FILE. Each
 // returns the process's exit status and says what went wrong on stderr. The
 // display and music choices of `opt` (window, mute) hold for them as for a game.
-int record_game(const std::string& path, shell::startup_options opt = {});
+// --record writes FILE and, like any game, a kept recording in `folder` too.
+int record_game(const std::string& path, const std::string& folder,
+                shell::startup_options opt = {});
 // A game played as usual (seeded from the clock unless `opt` names a seed),
 // always recorded into a new file in `folder` (the newest few are kept:
 // shell/keepsake.h). A folder that cannot be written costs one line on

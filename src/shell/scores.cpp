@@ -1,5 +1,6 @@
 #include "shell/scores.h"
 
+#include "common/printable.h"
 #include "platform/files.h"
 #include "world/state.h"
 
@@ -35,13 +36,6 @@ std::array<std::uint8_t, size> encode(const table& scores) {
 
 namespace {
 
-// A path in a message may hold any byte; the message stays one line.
-std::string one_line(std::string s) {
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-    return s;
-}
-
 // Set when something is there by the score file's name but could not be read
 // at start-up: a file this run cannot read may still hold scores, so this
 // run's table, which lacks them, is not written over it.
@@ -75,7 +69,7 @@ bool save_scores() {
     std::fprintf(stderr,
                  "voltrane: the high scores could not be saved and are kept only until the "
                  "game ends (%s)\n",
-                 one_line(error).c_str());
+                 text::printable(error).c_str());
     return false;
 }
 
@@ -115,7 +109,7 @@ void record_score(std::int32_t value) {
         std::fprintf(stderr,
                      "voltrane: the high scores could not be read again, so this game's score is "
                      "kept only until the game ends (%s)\n",
-                     one_line(error).c_str());
+                     text::printable(error).c_str());
         return;
     }
     add_score(value);
@@ -141,7 +135,7 @@ void load_scores() {
         std::fprintf(stderr,
                      "voltrane: the high scores could not be read and this run's are kept only "
                      "until the game ends (%s)\n",
-                     one_line(error).c_str());
+                     text::printable(error).c_str());
         break;
     }
 }

@@ -2,7 +2,8 @@
 # voltrane --record and --replay on the real executable, on a real X server
 # (Xvfb) with keys typed through XTEST (xdotool): a game recorded while keys
 # are pressed and ended with Escape plays back to the same digests, in a
-# directory of its own, so the viewer's scores.dat is never touched. A file
+# directory of its own, so the viewer's scores.dat is never touched, and is
+# kept in the state folder like any game. A file
 # that cannot be read, is no recording, or plays another way, and a recording
 # that cannot be written, are each told in one line with status 1.
 #   command_line.sh PATH/TO/voltrane
@@ -89,6 +90,11 @@ for change in '+space' '+right' '-right' '+z' '+escape'; do
     grep -qE "^[0-9]+ [0-9]+ \\$change\$" rec.vrec || fail "recording: no '$change' in: $(cat rec.vrec)"
 done
 grep -q '^digest 60 [0-9a-f]\{16\}$' rec.vrec || fail "recording: no digest after frame 60"
+# Kept in the state folder too, like every game.
+kept=("$XDG_STATE_HOME"/voltrane/game_*.vrec)
+[ "${#kept[@]}" -eq 1 ] && cmp -s rec.vrec "${kept[0]}" ||
+    fail "recording: not kept as written: $(ls -l "$XDG_STATE_HOME/voltrane" 2>&1)"
+rm -f "$XDG_STATE_HOME"/voltrane/game_*.vrec
 done_case
 
 # The recording played back, in the viewer's folder of scores.

@@ -8,10 +8,12 @@
 #include "support/harness.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,26 +54,45 @@ struct room_case {
     std::vector<int> left;          // which of them are left, by index
 };
 
+// Written an hour apart, oldest first, and named the other way round, as by a
+// clock that was once ahead: their age is when they were written.
+std::vector<std::string> make_kept(const fs::path& folder, const std::vector<std::size_t>& sizes) {
+    std::vector<std::string> made;
+    const auto now = fs::file_time_type::clock::now();
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        made.push_back(kept_name(static_cast<int>(sizes.size() - i)));
+        make_file(folder / made.back(), sizes[i]);
+        fs::last_write_time(folder / made.back(),
+                            now - std::chrono::hours(static_cast<int>(sizes.size() - i)));
+    }
+    return made;
+}
+
 TEST(KeptGames, TheOldestMakeRoomForTheNext) {
     const std::size_t kB = 1024;
     const room_case cases[] = {
         {"fewer than five: all stay", {1 * kB, 2 * kB, 3 * kB}, {0, 1, 2}},
         {"four stay beside the new one", {1 * kB, 1 * kB, 1 * kB, 1 * kB}, {0, 1, 2, 3}},
-        {"seven: the three oldest go",
+        {"a long game stays with the four newest", {600 * kB}, {0}},
+        {"the four newest stay whatever their size",
+         {600 * kB, 600 * kB, 600 * kB, 600 * kB},
+         {0, 1, 2, 3}},
+        {"older ones that fit stay",
          {1 * kB, 1 * kB, 1 * kB, 1 * kB, 1 * kB, 1 * kB, 1 * kB},
-         {3, 4, 5, 6}},
-        {"too many bytes: the oldest go first",
-         {300 * kB, 100 * kB, 300 * kB, 100 * kB},
-         {1, 2, 3}},
-        {"one game over the limit alone goes too", {600 * kB}, {}},
+         {0, 1, 2, 3, 4, 5, 6}},
+        {"older ones of exactly the budget stay",
+         {256 * kB, 256 * kB, 1 * kB, 1 * kB, 1 * kB, 1 * kB},
+         {0, 1, 2, 3, 4, 5}},
+        {"older ones past the budget: the oldest go first",
+         {300 * kB, 100 * kB, 300 * kB, 1 * kB, 1 * kB, 1 * kB, 1 * kB},
+         {1, 2, 3, 4, 5, 6}},
+        {"a byte past the budget",
+         {256 * kB, 256 * kB + 1, 600 * kB, 600 * kB, 600 * kB, 600 * kB},
+         {1, 2, 3, 4, 5}},
     };
     for (const auto& c : cases) {
         harness::scratch_directory dir;
-        std::vector<std::string> made;
-        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
-            made.push_back(kept_name(static_cast<int>(i)));
-            make_file(dir.path() / made.back(), c.sizes[i]);
-        }
+        const std::vector<std::string> made = make_kept(dir.path(), c.sizes);
         // Files the game did not name are never touched.
         make_file(dir.path() / "notes.txt", 10);
         make_file(dir.path() / "game_mine.vrec", 10);
@@ -83,6 +104,50 @@ TEST(KeptGames, TheOldestMakeRoomForTheNext) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(names_in(dir.path()), want) << c.what;
     }
+}
+
+// A name the game did not give is the player's, however close it comes.
+TEST(KeptGames, OnlyTheGamesOwnNamesAreRemoved) {
+    harness::scratch_directory dir;
+    const std::vector<std::string> players = {
+        "game_2026-12-01_boss-fight!.vrec", "game_2026-12-01_14-05-0x_01.vrec",
+        "game_2026-12-01_14:05:09_01.vrec", "game_2026-12-01 14-05-09_01.vrec",
+        "game_2026-12-01_14-05-09_1x.vrec", "GAME_2026-12-01_14-05-09_01.vrec",
+        "game_2026-12-01_14-05-09_01.VREC", "game_2026-12-01_14-05-09_01.vrec~",
+        "game_2026-12-01_14-05-09_1.vrec",  "game_+026-12-01_14-05-09_01.vrec",
+    };
+    for (const std::string& name : players)
+        make_file(dir.path() / name, 1000);
+    make_file(dir.path() / "game_2026-12-01_14-05-09_01.vrec", 1000);
+    keepsake::make_room(dir.path().string(), 1, 0); // the game's own all go
+    std::vector<std::string> want = players;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names_in(dir.path()), want);
+}
+
+// Another copy of the game is still writing its recording: later starts, and
+// that recording growing past the budget, leave it in place.
+TEST(KeptGames, ARecordingStillWrittenStays) {
+    harness::scratch_directory dir;
+    const std::string folder = (dir.path() / "voltrane").string();
+    std::string live, error;
+    std::FILE* writing = keepsake::open_new(folder, live, error);
+    ASSERT_NE(writing, nullptr) << error;
+    std::fputs(std::string(600 * 1024, 'x').c_str(), writing);
+    std::fflush(writing);
+    for (int i = 0; i < keepsake::games_kept; ++i) {
+        std::string path;
+        std::FILE* f = keepsake::open_new(folder, path, error);
+        ASSERT_NE(f, nullptr) << error;
+        std::fputs("voltrane-replay 1\n", f);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(fs::exists(live)) << "removed after " << keepsake::games_kept << " more starts";
+    keepsake::make_room(folder, 1, 0);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{fs::path(live).filename()});
+    std::fclose(writing); // the copy has ended: its recording is one like the others
+    keepsake::make_room(folder, 1, 0);
+    EXPECT_TRUE(names_in(folder).empty());
 }
 
 TEST(KeptGames, ANewFileEachRunInAFolderMadeForIt) {
@@ -99,8 +164,7 @@ TEST(KeptGames, ANewFileEachRunInAFolderMadeForIt) {
     }
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
     EXPECT_EQ(std::adjacent_find(paths.begin(), paths.end()), paths.end());
-    const std::vector<std::string> left(paths.end() - keepsake::games_kept, paths.end());
-    EXPECT_EQ(names_in(folder), left);
+    EXPECT_EQ(names_in(folder), paths) << "small older games are kept beside the newest";
 
     // A file where the folder should be.
     make_file(dir.path() / "blocked", 1);
@@ -140,6 +204,39 @@ TEST_F(KeptGame, PlaysBackToItsEndWithItsDigests) {
     EXPECT_FALSE(p.diverged) << "frame " << *p.diverged << ": " << p.why;
     EXPECT_EQ(p.frames, 900u);
     EXPECT_EQ(p.digests_checked, 15u);
+}
+
+// A game recorded on purpose is kept as well: both files hold the same lines,
+// and one that fills up leaves the other whole.
+TEST_F(KeptGame, ARecordedGameIsKeptToo) {
+    std::FILE* mine = std::fopen("mine.vrec", "w");
+    std::FILE* kept = std::fopen("kept.vrec", "w");
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_TRUE(mine && kept && full);
+    testing::internal::CaptureStderr();
+    {
+        dev::autopilot pilot(4);
+        replay::recorder rec(1700000000123ULL, full);
+        rec.also_write(mine, "mine.vrec");
+        rec.also_write(kept, "kept.vrec");
+        for (int f = 1; f <= 200; ++f) {
+            pilot.before_step();
+            rec.begin_frame();
+            rec.end_frame(shell::step());
+        }
+        rec.finish();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::fclose(full);
+    ASSERT_EQ(std::fclose(mine), 0);
+    ASSERT_EQ(std::fclose(kept), 0);
+    auto text_of = [](const char* path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string text = text_of("mine.vrec");
+    EXPECT_NE(text.find("\nend 200\n"), std::string::npos) << text;
+    EXPECT_EQ(text_of("kept.vrec"), text);
 }
 
 TEST_F(KeptGame, AFileThatFillsUpIsSaidOnceAndTheGameGoesOn) {

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -134,6 +136,11 @@ TEST_F(KeyTape, PlaybackEndsOnAWaitWithoutAPressAndOnTheRealEscape) {
 
 // ---- The file ----
 
+bool one_printable_line(const std::string& s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f; });
+}
+
 TEST(ReplayFile, ReadsWhatItWrites) {
     replay::recording r;
     r.seed = 18446744073709551615ULL;
@@ -190,12 +197,17 @@ TEST(ReplayFile, KeyNamesLeadBackToTheirKeys) {
 }
 
 TEST(ReplayFile, SaysWhatIsWrongAndWhere) {
-    const std::string head = "voltrane-replay 1\nseed 5\nscores" + [] {
+    const std::string twenty_one = [] {
         std::string s;
         for (int i = 0; i < 21; ++i)
             s += " 0";
         return s;
-    }() + "\n";
+    }();
+    const std::string head = "voltrane-replay 1\nseed 5\nscores" + twenty_one + "\n";
+    const std::string past_a_year = std::to_string(replay::most_frames + 1);
+    std::string many_words;
+    for (int i = 0; i < 100000; ++i)
+        many_words += " x";
     struct {
         std::string text;
         std::string says;
@@ -214,6 +226,8 @@ TEST(ReplayFile, SaysWhatIsWrongAndWhere) {
         {head + "digest 60 12345\n", "line 4: a digest is"},
         {head + "digest 60 0000000000000001\ndigest 60 0000000000000001\n", "line 5: a digest"},
         {head + "70 1 +left\nend 60\n", "line 5: the last frame"},
+        {head + "file-scores 70" + twenty_one + "\nend 60\n", "line 5: the last frame"},
+        {head + "digest 70 0000000000000001\nexit 60\n", "line 5: the last frame"},
         {head + "end 60\n1 1 +left\n", "line 5: a line after the end"},
         {head + "file-scores 60 1 2\n", "line 4: a table found in the file"},
         {head + "file-scores 60" + std::string(21 * 2, ' ').replace(1, 1, "x") + "\n",
@@ -226,6 +240,23 @@ TEST(ReplayFile, SaysWhatIsWrongAndWhere) {
                  return s + "\nfile-scores 60" + s + "\n";
              }(),
          "line 5: a table found in the file"},
+        // Frames no game reaches: none wraps around to a small one.
+        {head + "4294967295 1 +left\n", "line 4: not a key change"},
+        {head + "4294967296 1 +left\n", "line 4: not a key change"},
+        {head + past_a_year + " 1 +left\n", "line 4: not a key change"},
+        {head + "digest " + past_a_year + " 0000000000000001\n", "line 4: a digest"},
+        {head + "file-scores " + past_a_year + twenty_one + "\n", "line 4: a table found"},
+        {head + "end " + past_a_year + "\n", "line 4: the last frame"},
+        {head + "exit 4294967295\n", "line 4: the last frame"},
+        // What a line holds is shown as text that cannot drive the terminal,
+        // whole up to a few dozen bytes.
+        {head + "3 1 +\x1b]0;title\x07\x1b[2J\n",
+         "line 4: no key is called '\\x1b]0;title\\x07\\x1b[2J'"},
+        {head + std::string("3 1 +a\0b\n", 9), "line 4: no key is called 'a\\x00b'"},
+        {head + "3 1 +" + std::string(1000, 'k') + "\n",
+         "line 4: no key is called '" + std::string(24, 'k') + "…'"},
+        // Too many words, however many: only so many are looked at.
+        {head + "3 1 +left" + many_words + "\n", "line 4: not a key change"},
     };
     for (const auto& c : cases) {
         replay::recording r;
@@ -233,11 +264,56 @@ TEST(ReplayFile, SaysWhatIsWrongAndWhere) {
         EXPECT_FALSE(replay::parse(c.text, r, error)) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos)
             << "for:\n"
-            << c.text << "said: " << error << "\nwanted: " << c.says;
+            << c.text.substr(0, 200) << "said: " << error << "\nwanted: " << c.says;
+        EXPECT_TRUE(one_printable_line(error)) << error;
     }
     replay::recording r;
     std::string error;
     EXPECT_TRUE(replay::parse(head + "# a comment\n\n", r, error)) << error;
+
+    // The last frame a recording may name, and the cut-short playing past it,
+    // counted without wrapping.
+    const std::string last = std::to_string(replay::most_frames);
+    ASSERT_TRUE(replay::parse(head + last + " 1 +left\n", r, error)) << error;
+    EXPECT_EQ(r.frames_to_play(), std::uint64_t{replay::most_frames} + replay::digest_every);
+}
+
+// Whatever is given to read as a recording, the game says in one line what it
+// is, and never reads more than a recording can be.
+TEST(ReplayFile, ReadsOnlyARegularFileOfARecordingsSize) {
+    harness::scratch_directory dir;
+    std::filesystem::create_directory("folder.vrec");
+    ASSERT_EQ(::mkfifo("pipe.vrec", 0600), 0);
+    // Sparse: it costs no disk, and only its size is looked at.
+    std::ofstream("huge.vrec") << "voltrane-replay 1\n";
+    std::filesystem::resize_file("huge.vrec", replay::largest_file + 1);
+    std::ofstream("empty.vrec").flush();
+    std::ofstream("title\x1b]0;x\x07.vrec") << "voltrane-replay 1\n";
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {"folder.vrec", "folder.vrec is a folder, not a recording"},
+        {"pipe.vrec", "pipe.vrec is not a regular file, so not a recording"},
+        {"/dev/zero", "/dev/zero is not a regular file, so not a recording"},
+        {"huge.vrec", "huge.vrec is larger than 64 MB, more than any recording"},
+        {"missing.vrec", "cannot read missing.vrec: No such file or directory"},
+        {"empty.vrec", "empty.vrec: the file is empty"},
+        {"title\x1b]0;x\x07.vrec",
+         "title\\x1b]0;x\\x07.vrec: the seed or the score table is missing"},
+    };
+    for (const auto& c : cases) {
+        replay::recording r;
+        std::string error;
+        EXPECT_FALSE(replay::load(c.path, r, error)) << c.path;
+        EXPECT_EQ(error, c.says);
+    }
+    // The largest file there may be is read.
+    std::filesystem::resize_file("huge.vrec", replay::largest_file);
+    replay::recording r;
+    std::string error;
+    EXPECT_FALSE(replay::load("huge.vrec", r, error));
+    EXPECT_EQ(error, "huge.vrec: line 2: the seed and the score table come before everything else");
 }
 
 // ---- Whole games ----
@@ -303,6 +379,20 @@ TEST_F(Replay, AGamePlaysBackToTheSameDigestsAndAnyChangeShows) {
     EXPECT_GE(*other_key.diverged, turn->frame);
     EXPECT_LE(*other_key.diverged, next_digest) << other_key.why;
     EXPECT_EQ(other_key.digests_checked, (turn->frame - 1) / 60);
+}
+
+// A recording says the game ended itself in a frame where this one goes on:
+// the playback names that frame, however well the digests before it agree.
+TEST_F(Replay, AnExitTheGameDoesNotMakeIsADivergence) {
+    replay::recording rec = record(4, 150);
+    ASSERT_FALSE(rec.exited);
+    rec.exited = true; // in frame 150, where the autopilot plays on
+    restart(game_seed);
+    const replay::playback p = replay::play_back(rec);
+    ASSERT_TRUE(p.diverged) << "played " << p.frames << " frames";
+    EXPECT_EQ(*p.diverged, 150u);
+    EXPECT_EQ(p.why, "the recorded game ended here, this one goes on");
+    EXPECT_EQ(p.digests_checked, 2u);
 }
 
 // Another copy of the game saves into the same score file during a recorded
