@@ -7,6 +7,12 @@
 // KEY one of escape, space, z, left, right, up, down. Frames count from 1 over
 // title and play frames alike. The random numbers use a fixed seed, so the same
 // script gives the same pictures.
+//
+// The game-over screen stops the game inside its frame until a key is pressed.
+// There, the script's next press is delivered at once, whatever frame it names
+// (with any releases before it), since no frame passes before it would come;
+// the frames after the wait keep their numbers. When the script has no press
+// left, the tool stops there with status 1 and says why.
 #include "desktop/png.h"
 #include "dev/headless.h"
 #include "dev/inject.h"
@@ -42,6 +48,32 @@ struct event {
     key k;
 };
 
+// The script, and the frame under way, for the game-over wait's hook.
+std::multimap<int, event> script;
+int frame_now = 0;
+
+// Thrown out of the game-over wait when the script has no press to end it.
+struct no_key_left {};
+
+void deliver(const event& e) {
+    e.press ? inject::press(e.k) : inject::release(e.k);
+}
+
+// Called by the game-over wait after its flush: hands it the script's next
+// press, with the releases that come before it. Those events are taken off the
+// script, so that they are not delivered again when their frame comes.
+void on_wait() {
+    auto it = script.upper_bound(frame_now); // this frame's own were delivered before it
+    while (it != script.end()) {
+        const event e = it->second;
+        it = script.erase(it);
+        deliver(e);
+        if (e.press) return;
+    }
+    // Nothing will ever press a key: the wait would block for good.
+    throw no_key_left{};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +90,6 @@ int main(int argc, char** argv) {
         while (std::getline(ss, item, ','))
             wanted.insert(std::atoi(item.c_str()));
     }
-    std::multimap<int, event> script;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         const auto colon = a.find(':');
@@ -86,13 +117,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         return 1;
     }
+    keys::set_wait_hook(&on_wait);
     const int last = wanted.empty() ? 0 : *wanted.rbegin();
     int status = 0;
     try {
         for (int frame = 1; frame <= last; ++frame) {
+            frame_now = frame;
             auto [from, to] = script.equal_range(frame);
             for (auto it = from; it != to; ++it)
-                it->second.press ? inject::press(it->second.k) : inject::release(it->second.k);
+                deliver(it->second);
             if (shell::step() == shell::frame_result::exit) {
                 std::printf("the game exited at frame %d\n", frame);
                 break;
@@ -110,7 +143,18 @@ int main(int argc, char** argv) {
             }
         }
     } catch (const keys::window_closed&) {
+    } catch (const no_key_left&) {
+        // The loop runs no further than the last frame asked for, and the
+        // frame of the wait is not over, so at least that frame is missing:
+        // a failure, which a script that goes on to use the pictures must see
+        // at once rather than as a missing file later.
+        std::fprintf(stderr,
+                     "voltrane_snapshot: the game waits for a key in frame %d and the script has "
+                     "none left; frames from %d on were not written\n",
+                     frame_now, frame_now);
+        status = 1;
     }
+    keys::set_wait_hook(nullptr);
     shell::shutdown();
     return status;
 }
