@@ -345,14 +345,8 @@ std::vector<std::uint32_t> shown_frame() {
 }
 } // namespace internal
 
-bool is_open() {
-    return frame::get() != nullptr;
-}
-
 void show_frame() {
     show_picture();
-    // What is on the screen now is the frame as it stands: nothing is under
-    // way, so a screenshot or a repaint meanwhile takes this picture.
     frame::presented();
 }
 

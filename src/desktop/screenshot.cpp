@@ -63,7 +63,7 @@ void save_now() {
 } // namespace
 
 void take() {
-    if (!display::is_open()) return;
+    if (!frame::get()) return;
     if (frame::under_way())
         pending = true;
     else

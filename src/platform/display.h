@@ -36,8 +36,8 @@ struct options {
 // Opens the display and resets the drawing state. On failure `error` says why
 // and nothing is left open.
 bool open(const options& opt, std::string& error);
+// Closes it; the frame goes with it (frame::get() is then null).
 void close();
-bool is_open();
 
 // Shows the finished frame and waits for the next frame's turn.
 void present();

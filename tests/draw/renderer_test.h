@@ -56,7 +56,7 @@ class renderer_test : public ::testing::TestWithParam<renderer> {
         }
     }
     void TearDown() override {
-        if (gl() && display::is_open()) expect_shown_as_drawn();
+        if (gl() && frame::get()) expect_shown_as_drawn();
         display::close();
         SDL_Quit();
     }

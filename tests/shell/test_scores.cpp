@@ -916,14 +916,16 @@ TEST_F(ScoreFile, AGameOverHoldsTheFileThatBearsTheNameOnceItsTurnComes) {
             }
             ::usleep(1000);
         }
-        // This copy saves 15, replacing the file, takes the new file as its
-        // next game over would, and only then lets the old one go.
+        // This copy saves 15, replacing the file, holds the new file as its
+        // next game over would, and only then lets the old one go. The new
+        // file is held before it takes the name, so the waiter, trying again
+        // and again, cannot slip in between the replace and the hold.
         std::string error;
-        if (!files::write_all("scores.dat", score_file::encode(with_front({15})), error))
+        if (!files::write_all("scores.new", score_file::encode(with_front({15})), error))
             ::_exit(3);
-        const int new_fd = ::open("scores.dat", O_RDONLY | O_CLOEXEC);
+        const int new_fd = ::open("scores.new", O_RDONLY | O_CLOEXEC);
         if (new_fd < 0 || ::flock(new_fd, LOCK_EX | LOCK_NB) != 0 ||
-            ::fstat(new_fd, &new_file) != 0)
+            ::fstat(new_fd, &new_file) != 0 || ::rename("scores.new", "scores.dat") != 0)
             ::_exit(3);
         ::close(old_fd);
         // The waiter now either waits for the new file or, holding the old one,
