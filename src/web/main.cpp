@@ -43,7 +43,14 @@ EM_JS(void, page_fetch_file, (const char* name), {
     var kept = null;
     try { kept = window.localStorage.getItem(key); } catch (e) { return; }
     if (kept === null) return;
-    var text = atob(kept);
+    // Another page of the site, an extension or a hand edit may have left
+    // something that is no base64: it is dropped, as if nothing were kept,
+    // and the next game over writes a good table in its place.
+    var text;
+    try { text = atob(kept); } catch (e) {
+        console.warn("voltrane: dropped the stored " + key + ", which could not be read (" + e + ")");
+        return;
+    }
     var bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     FS.writeFile(UTF8ToString(name), bytes);

@@ -111,11 +111,18 @@ async function main() {
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
   const errors = [];
-  async function open(query) {
+  const warnings = [];
+  // `stored`: what the browser's storage holds for the scores before the page starts.
+  async function open(query, stored) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+    if (stored !== undefined)
+      await context.addInitScript((v) => window.localStorage.setItem('voltrane/scores.dat', v), stored);
     const page = await context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('console', (m) => {
+      if (m.type() === 'error') errors.push(m.text());
+      if (m.type() === 'warning') warnings.push(m.text());
+    });
     await page.goto(`${origin}/${query}`);
     return page;
   }
@@ -208,7 +215,18 @@ async function main() {
   await page.context().close();
 
   // ---- A game that ends, entering its score into the browser's storage -------------------
-  const tape = await open('?tape=/rec/waves_and_game_overs.vrec');
+  // A stored table that is no base64 is dropped with one warning; the title comes up.
+  const spoilt = 'not base64!';
+  const bad = await open(`?seed=${titleSeed}`, spoilt);
+  check(await bad.waitForFunction(() => window.Module && window.Module.voltranePicture, null,
+                                  { timeout: 30000 }).then(() => true, () => false) &&
+        warnings.filter((w) => w.includes('could not be read')).length === 1,
+        'a stored table that cannot be read is dropped with one warning, and the title comes up',
+        JSON.stringify(warnings));
+  await bad.context().close();
+
+  // Starting from the same unreadable value: the game overs write a good table over it.
+  const tape = await open('?tape=/rec/waves_and_game_overs.vrec', spoilt);
   const taped = await report(tape, 300);
   const wanted = expected('waves_and_game_overs.txt');
   check(taped === wanted, 'a game played from a recording ends like the desktop\'s, frame for frame',
