@@ -35,22 +35,7 @@ trap 'stop_wm; cleanup' EXIT
 
 # start_x [wm]: a 1024 x 768 screen, with evilwm when asked for.
 start_x() {
-    rm -f display.txt
-    # -noreset: an X server whose last client leaves resets itself and refuses
-    # connections meanwhile; the checks below come and go between the game's
-    # runs, and the window manager could be turned away.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> display.txt 2> xvfb.txt &
-    xvfb_pid=$!
-    local tries=0
-    while [ ! -s display.txt ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2> /dev/null; then
-            fail "Xvfb did not start: $(cat xvfb.txt)"
-            return 1
-        fi
-        sleep 0.1
-    done
-    export DISPLAY=":$(head -n 1 display.txt)"
+    start_xvfb 1024x768 || return 1
     if [ "${1:-}" = wm ]; then
         # Xvfb has only its built-in font; evilwm needs one to start.
         evilwm -fn fixed > wm.txt 2>&1 &
@@ -98,31 +83,6 @@ end_game() {
     # SDL's disk audio driver announces itself there, loudly.
     [ "${audio_driver:-}" != disk ] || sed -i '/^CRITICAL: /d' err.txt
     [ ! -s err.txt ] || fail "$what: the game wrote to standard error: $(cat err.txt)"
-}
-
-# "X Y W H" of the window, as the X server has it.
-geometry() {
-    xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-        /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
-}
-
-# expect_geometry "X Y W H" WHAT: the window gets there within ten seconds
-# and stays there: a window only passing through on its way elsewhere (a
-# window manager's move followed by another) is not there.
-expect_geometry() {
-    local want=$1 got steady=0
-    for _ in $(seq 100); do
-        got=$(geometry)
-        if [ "$got" = "$want" ]; then
-            steady=$((steady + 1))
-            [ "$steady" -lt 5 ] || return 0
-        else
-            steady=0
-        fi
-        sleep 0.1
-    done
-    fail "$what: $2: window at '$got', expected '$want'"
-    return 1
 }
 
 # A key held for a few frames: the game reads the keyboard once a frame.

@@ -22,21 +22,10 @@ cd "$work"
 # one_screen WIDTH HEIGHT: the checks above on a screen of that size.
 one_screen() {
     local w=$1 h=$2 what="${1}x$2 screen"
-    # Xvfb picks a free display number itself and writes it to fd 3.
-    rm -f display.txt
-    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp 3> display.txt 2> xvfb.txt &
-    xvfb_pid=$!
-    local tries=0
-    while [ ! -s display.txt ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2> /dev/null; then
-            fail "$what: Xvfb did not start: $(cat xvfb.txt)"
-            done_case
-            return
-        fi
-        sleep 0.1
-    done
-    export DISPLAY=":$(head -n 1 display.txt)"
+    start_xvfb "${w}x$h" || {
+        done_case
+        return
+    }
 
     # The video driver is left for the game to choose, as on a desktop. In the
     # sanitizer build, libdbus's global state that SDL's X11 video leaves at

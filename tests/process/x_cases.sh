@@ -5,6 +5,8 @@
 #   done_case                closes the current case and counts it
 #   need_tools TOOL...       stops at once when a tool is missing
 #   escape_until_gone        taps Escape until the game ($game_pid) has ended
+#   start_xvfb WxH           starts an X server of that screen size, sets DISPLAY
+#   geometry, expect_geometry "X Y W H" WHAT   where the window $win is, and waiting for it
 # Set xvfb_pid and game_pid to what should be stopped at the end.
 work=$(mktemp -d)
 # The game keeps a recording of every run in the player's state folder: here,
@@ -61,4 +63,49 @@ escape_until_gone() {
         wait "$game_pid" 2> /dev/null
     fi
     game_pid=
+}
+
+# start_xvfb WIDTHxHEIGHT: an X server with a screen of that size, on a display
+# number it picks itself; sets xvfb_pid and DISPLAY. -noreset: an X server
+# whose last client leaves resets itself and refuses connections meanwhile,
+# and the checks come and go between the game's runs.
+start_xvfb() {
+    rm -f display.txt
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3> display.txt 2> xvfb.txt &
+    xvfb_pid=$!
+    local tries=0
+    while [ ! -s display.txt ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2> /dev/null; then
+            fail "${what:+$what: }Xvfb did not start: $(cat xvfb.txt)"
+            return 1
+        fi
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n 1 display.txt)"
+}
+
+# "X Y W H" of the window $win, as the X server has it.
+geometry() {
+    xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# expect_geometry "X Y W H" WHAT: the window gets there within ten seconds
+# and stays there: a window only passing through on its way elsewhere (a
+# window manager's move followed by another) is not there.
+expect_geometry() {
+    local want=$1 got steady=0
+    for _ in $(seq 100); do
+        got=$(geometry)
+        if [ "$got" = "$want" ]; then
+            steady=$((steady + 1))
+            [ "$steady" -lt 5 ] || return 0
+        else
+            steady=0
+        fi
+        sleep 0.1
+    done
+    fail "${what:+$what: }$2: window at '$got', expected '$want'"
+    return 1
 }

@@ -44,15 +44,7 @@ status=$?
     fail "a recording that cannot be written: status $status, stderr: $(cat err.txt)"
 done_case
 
-rm -f display.txt
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> display.txt 2> xvfb.txt &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s display.txt ] && break
-    sleep 0.1
-done
-[ -s display.txt ] || { echo "FAIL: Xvfb did not start: $(cat xvfb.txt)"; exit 1; }
-export DISPLAY=":$(head -n 1 display.txt)"
+start_xvfb 800x600 || exit 1
 
 # key NAME SECONDS: holds a key down for a while; the game reads the keys
 # once a frame.

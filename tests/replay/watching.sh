@@ -18,15 +18,7 @@ cd "$work"
 cover_pid=
 trap '[ -z "$cover_pid" ] || kill "$cover_pid" 2> /dev/null; cleanup' EXIT
 
-rm -f display.txt
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> display.txt 2> xvfb.txt &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s display.txt ] && break
-    sleep 0.1
-done
-[ -s display.txt ] || { echo "FAIL: Xvfb did not start: $(cat xvfb.txt)"; exit 1; }
-export DISPLAY=":$(head -n 1 display.txt)"
+start_xvfb 1024x768 || exit 1
 
 # Seven lost games in three minutes: a standing picture every half minute or
 # so.
@@ -36,29 +28,6 @@ env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
 game_pid=$!
 win=$(timeout 30 xdotool search --sync --onlyvisible --class "^${app_id//./\\.}\$" 2> /dev/null | head -n 1)
 [ -n "$win" ] || { echo "FAIL: no window appeared; stderr: $(cat err.txt)"; exit 1; }
-
-# "X Y W H" of the window, as the X server has it.
-geometry() {
-    xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-        /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
-}
-
-# expect_geometry "X Y W H" WHAT: the window gets there within five seconds
-# and stays there for half a second.
-expect_geometry() {
-    local want=$1 got steady=0
-    for _ in $(seq 50); do
-        got=$(geometry)
-        if [ "$got" = "$want" ]; then
-            steady=$((steady + 1))
-            [ "$steady" -lt 5 ] || return 0
-        else
-            steady=0
-        fi
-        sleep 0.1
-    done
-    fail "$2: window at '$got', expected '$want'"
-}
 
 # A key held for a few frames: the game reads the keyboard once a frame.
 press() {
