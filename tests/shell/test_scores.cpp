@@ -768,22 +768,34 @@ std::map<std::string, bytes>& store() {
     return kept;
 }
 
+// While it lives, the score file is mirrored in store(): fetched from it before
+// each read and saved into it after each write, which the store refuses while
+// store_refuses is set.
+bool store_refuses = false;
+struct mirrored_in_store {
+    mirrored_in_store() {
+        store().clear();
+        store_refuses = false;
+        files::set_mirror({[](const std::string& name) {
+                               const auto it = store().find(name);
+                               if (it != store().end()) put(name, it->second);
+                           },
+                           [](const std::string& name, std::string& error) {
+                               if (store_refuses) {
+                                   error = "the store is full";
+                                   return false;
+                               }
+                               store()[name] = contents(name);
+                               return true;
+                           }});
+    }
+    ~mirrored_in_store() { files::set_mirror({}); }
+    mirrored_in_store(const mirrored_in_store&) = delete;
+    mirrored_in_store& operator=(const mirrored_in_store&) = delete;
+};
+
 TEST_F(ScoreFile, AScoreFileKeptElsewhereIsTakenFromThereAndSavedThere) {
-    store().clear();
-    files::set_mirror({[](const std::string& name) {
-                           const auto it = store().find(name);
-                           if (it == store().end()) return;
-                           std::ofstream f(name, std::ios::binary | std::ios::trunc);
-                           f.write(reinterpret_cast<const char*>(it->second.data()),
-                                   static_cast<std::streamsize>(it->second.size()));
-                       },
-                       [](const std::string& name, std::string&) {
-                           store()[name] = contents(name);
-                           return true;
-                       }});
-    struct forget_mirror {
-        ~forget_mirror() { files::set_mirror({}); }
-    } forget;
+    const mirrored_in_store mirror;
 
     store()["scores.dat"] = encoded(with_front({900}));
     load_scores();
@@ -801,32 +813,16 @@ TEST_F(ScoreFile, AScoreFileKeptElsewhereIsTakenFromThereAndSavedThere) {
 // the page or is full) while it still hands its old copy back: the scores it
 // refused are entered again at the next game over, until it takes them.
 TEST_F(ScoreFile, TheScoresAStoreRefusedAreEnteredAgainAtTheNextGameOver) {
-    static bool refusing = false;
-    store().clear();
-    files::set_mirror({[](const std::string& name) {
-                           const auto it = store().find(name);
-                           if (it != store().end()) put(name, it->second);
-                       },
-                       [](const std::string& name, std::string& error) {
-                           if (refusing) {
-                               error = "the store is full";
-                               return false;
-                           }
-                           store()[name] = contents(name);
-                           return true;
-                       }});
-    struct forget_mirror {
-        ~forget_mirror() { files::set_mirror({}); }
-    } forget;
+    const mirrored_in_store mirror;
 
     store()["scores.dat"] = encoded(with_front({900}));
     load_scores();
-    refusing = true;
+    store_refuses = true;
     record_score(100);
     record_score(50);
     EXPECT_EQ(game::score_table, with_front({900, 100, 50}));
     EXPECT_EQ(store()["scores.dat"], encoded(with_front({900})));
-    refusing = false;
+    store_refuses = false;
     record_score(10);
     EXPECT_EQ(game::score_table, with_front({900, 100, 50, 10}));
     EXPECT_EQ(store()["scores.dat"], encoded(with_front({900, 100, 50, 10})));
