@@ -2,10 +2,13 @@
 """Draws the desktop icon of VOLTRANE and writes it as RGBA PNGs for the hicolor theme.
 
     python3 packaging/make_icon.py [output-dir]
+    python3 packaging/make_icon.py --page web/icons
 
 The output directory defaults to packaging/icons next to this script; each size
 lands in <output-dir>/<N>x<N>/apps/io.github.voltrane.Voltrane.png, the layout
-of the hicolor theme, so the build installs the folder as it is.
+of the hicolor theme, so the build installs the folder as it is. With --page
+it writes the two sizes a browser asks of an installable page instead,
+icon-192.png and icon-512.png, into the one folder given.
 
 The picture is the player's ship as the game draws it: the hull wedge of
 assets/ship_image.png (nose to the right, a notch in the tail, a thick outline
@@ -29,6 +32,7 @@ from make_images import png_bytes  # noqa: E402
 
 APP_ID = "io.github.voltrane.Voltrane"
 SIZES = (16, 24, 32, 48, 64, 128, 256)
+PAGE_SIZES = (192, 512)
 
 PLAYER = (250, 49, 116)  # setHSV(340, 0.8, 250): the player's ship colour in play
 BODY = tuple(c * 128 // 255 for c in PLAYER)  # the mid-grey body tinted the same way
@@ -183,16 +187,25 @@ def draw(size):
     return out
 
 
+def write(path, size):
+    with open(path, "wb") as f:
+        f.write(png_bytes(draw(size)))
+    print("wrote", os.path.normpath(path))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    if sys.argv[1:2] == ["--page"]:
+        out_dir = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "web", "icons")
+        os.makedirs(out_dir, exist_ok=True)
+        for size in PAGE_SIZES:
+            write(os.path.join(out_dir, "icon-%d.png" % size), size)
+        return
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "icons")
     for size in SIZES:
         folder = os.path.join(out_dir, "%dx%d" % (size, size), "apps")
         os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, APP_ID + ".png")
-        with open(path, "wb") as f:
-            f.write(png_bytes(draw(size)))
-        print("wrote", os.path.normpath(path))
+        write(os.path.join(folder, APP_ID + ".png"), size)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ namespace {
 struct state {
     bool in_play = false;
     bool pause_asked = false;
+    bool escape_on_title = true;
 };
 state s;
 
@@ -82,13 +83,18 @@ bool out_of_sight(const SDL_Event& ev) {
                                           ev.window.event == SDL_WINDOWEVENT_HIDDEN);
 }
 
-// The player's way out of watching a recording.
-bool stops_watching(const SDL_Event& ev) {
+// Escape or a pad's Back: the player's way out of watching a recording, and
+// out of the game on the title screen.
+bool is_escape(const SDL_Event& ev) {
     if (ev.type == SDL_KEYDOWN) return !ev.key.repeat && ev.key.keysym.sym == SDLK_ESCAPE;
     return ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK;
 }
 
 } // namespace
+
+void set_escape_on_title(bool reaches_game) {
+    s.escape_on_title = reaches_game;
+}
 
 verdict route(const SDL_Event& ev, scene where) {
     if (is_close(ev)) throw keys::window_closed{};
@@ -101,7 +107,11 @@ verdict route(const SDL_Event& ev, scene where) {
     if (where == scene::watching) {
         // Whoever recorded the game paused it or not; the playback asks for
         // no pause of its own.
-        if (stops_watching(ev)) throw keys::window_closed{};
+        if (is_escape(ev)) throw keys::window_closed{};
+        return v;
+    }
+    if (!s.in_play && !s.escape_on_title && is_escape(ev)) {
+        v.taken = true;
         return v;
     }
     v.pause_key = pause_key(ev);

@@ -34,4 +34,10 @@ struct verdict {
 // watching, on the player's Escape or a pad's Back.
 verdict route(const SDL_Event& ev, scene where);
 
+// Whether Escape or a pad's Back on the title screen reaches the game, which
+// ends there on it (the default). A page turns it off: browsers take Escape to
+// leave full screen, and a page must not end on a key pressed for that. It is
+// then the router's alone outside play, so no recording holds it either.
+void set_escape_on_title(bool reaches_game);
+
 } // namespace router

@@ -36,7 +36,8 @@ state s;
 EM_JS(void, page_put_frame, (const void* rgba, int w, int h), {
     var canvas = Module["canvas"];
     if (!canvas) return;
-    if (!Module.voltranePicture) {
+    // SDL empties the canvas when a run's window closes: the next run sets it up anew.
+    if (!Module.voltranePicture || canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
         canvas.height = h;
         Module.voltraneContext = canvas.getContext("2d", {alpha: false});

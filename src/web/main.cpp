@@ -2,7 +2,9 @@
 // as the command line:
 //
 //   (none)            the game, its scores kept in the browser's storage and
-//                     every game recorded (the page offers the last for download)
+//                     every game recorded (the page keeps the last across visits
+//                     and offers the last for download); QUIT ends a run, and
+//                     the page's "Play again" starts the next one
 //   --seed N          the same, the random numbers seeded with N
 //   --replay FILE     plays the recording the page put in FILE back as fast as
 //                     it can, in a folder of its own, and hands the page the
@@ -14,12 +16,14 @@
 //                     enter their scores into the table the browser keeps
 //                     (how the browser's test ends games)
 #include "platform/files.h"
+#include "platform/router.h"
 #include "shell/playback.h"
 #include "shell/replay.h"
 #include "shell/run_modes.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
 #include "web/music.h"
+#include "world/state.h"
 
 #include <emscripten.h>
 
@@ -76,6 +80,7 @@ EM_JS(void, page_report, (const char* text), {
     if (Module["onReport"]) Module["onReport"](UTF8ToString(text));
 });
 
+// The player chose QUIT: the page offers to play again.
 EM_JS(void, page_game_ended, (int status), {
     if (Module["onGameEnded"]) Module["onGameEnded"](status);
 });
@@ -126,7 +131,21 @@ int watch(const char* path, watching how) {
     return report.diverged ? 1 : 0;
 }
 
+// Set by the page's "Play again".
+bool again = false;
+
 } // namespace
+
+extern "C" {
+// For the page: whether a game is under way, so that it keeps the runs that
+// held one.
+EMSCRIPTEN_KEEPALIVE int voltrane_playing() {
+    return game::mode == game::mode_play ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void voltrane_play_again() {
+    again = true;
+}
+}
 
 int main(int argc, char** argv) {
     voltrane_sdl_helpers();
@@ -146,7 +165,16 @@ int main(int argc, char** argv) {
             opt.clock = std::strtoull(argv[i + 1], nullptr, 10);
     }
     files::set_mirror({fetch, stored});
-    const int status = run_modes::play_and_keep(kept_games, opt);
-    page_game_ended(status);
-    return status;
+    // Browsers take Escape to leave full screen: on the title it must not end
+    // the page's game, which only QUIT does.
+    router::set_escape_on_title(false);
+    const auto seed = opt.clock;
+    for (;;) {
+        opt.clock = seed; // a new run is seeded from the clock, unless the address names a seed
+        const int status = run_modes::play_and_keep(kept_games, opt);
+        page_game_ended(status);
+        again = false;
+        while (!again)
+            emscripten_sleep(100);
+    }
 }

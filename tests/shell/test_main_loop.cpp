@@ -1,6 +1,7 @@
 #include "objects/chunk.h"
 #include "objects/glyph.h"
 #include "objects/player.h"
+#include "platform/router.h"
 #include "support/harness.h"
 #include "world/state.h"
 
@@ -125,6 +126,35 @@ TEST_F(MainLoop, EscapePressedAgainRightAfterLeavingPlayExits) {
     step(); // abandons the game; its reset flushes the keyboard
     inject::release(key::escape);
     inject::press(key::escape); // pressed anew before the loop's own Escape test
+    EXPECT_EQ(step(), frame_result::exit);
+}
+
+// The page's way: Escape on the title belongs to the browser (leaving full
+// screen), so the game neither ends on it nor sees it; in play it abandons.
+TEST_F(MainLoop, WithEscapeKeptFromTheTitleOnlyPlayAndQuitEndThings) {
+    router::set_escape_on_title(false);
+    struct restore {
+        ~restore() { router::set_escape_on_title(true); }
+    } restored;
+    inject::press(key::escape); // before the first title frame's own test, then on it
+    EXPECT_EQ(step(), frame_result::go_on);
+    EXPECT_EQ(step(), frame_result::go_on);
+    EXPECT_FALSE(keys::down(key::escape));
+    inject::release(key::escape);
+
+    start_a_game();
+    inject::press(key::escape);
+    EXPECT_EQ(step(), frame_result::go_on); // abandoned, back on the title
+    EXPECT_EQ(game::mode, 0);
+    inject::release(key::escape);
+    inject::press(key::escape); // pressed anew right after: still no way out
+    EXPECT_EQ(step(), frame_result::go_on);
+    inject::release(key::escape);
+
+    inject::press(key::down);
+    step();
+    inject::release(key::down);
+    inject::press(key::space); // QUIT still ends the game
     EXPECT_EQ(step(), frame_result::exit);
 }
 

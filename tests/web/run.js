@@ -21,7 +21,8 @@ if (!outDir) {
 }
 const titleSeed = 4242;
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.vrec': 'text/plain', '.txt': 'text/plain' };
+                '.vrec': 'text/plain', '.txt': 'text/plain', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // The page and the recordings, on 127.0.0.1 only.
 function serve() {
@@ -37,6 +38,13 @@ function serve() {
       res.end(data);
     });
   });
+  // Its connections, so that closing it cuts the network for real.
+  const sockets = new Set();
+  server.on('connection', (c) => { sockets.add(c); c.on('close', () => sockets.delete(c)); });
+  server.cut = () => new Promise((resolve) => {
+    server.close(resolve);
+    for (const c of sockets) c.destroy();
+  });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -50,6 +58,7 @@ function check(ok, what, detail) {
 async function canvasDigest(page) {
   return page.evaluate(() => {
     const c = document.getElementById('canvas');
+    if (!c.width || !c.height) return 'empty'; // between two runs of the game
     const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let h = 0xcbf29ce484222325n;
     const prime = 0x100000001b3n, mask = (1n << 64n) - 1n;
@@ -102,19 +111,107 @@ function firstDifference(a, b) {
   return '';
 }
 
+// The box of the element `selector` matches on the page.
+function rect(page, selector) {
+  return page.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height };
+  }, selector);
+}
+
+// The page's visible buttons that overlap the picture, by name.
+function buttonsOverPicture(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    return [...document.querySelectorAll('button')].filter((b) => {
+      const r = b.getBoundingClientRect();
+      const shown = r.width > 0 && r.height > 0 && getComputedStyle(b).visibility !== 'hidden' &&
+                    b.closest('[hidden]') === null;
+      return shown && r.left < c.right - 0.5 && r.right > c.left + 0.5 &&
+             r.top < c.bottom - 0.5 && r.bottom > c.top + 0.5;
+    }).map((b) => b.getAttribute('aria-label') || b.textContent);
+  });
+}
+
+// Fingers on a touch screen, through the browser's own touch input: `points`
+// are the fingers down from now on ({id, x, y}); none lifts them all.
+let fingersDown = 0;
+async function fingers(cdp, points) {
+  const type = points.length === 0 ? 'touchEnd' : fingersDown === 0 ? 'touchStart' :
+               points.length > fingersDown ? 'touchStart' : 'touchMove';
+  await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  fingersDown = points.length;
+}
+async function centre(page, name) {
+  const b = await page.getByRole('button', { name, exact: true }).boundingBox();
+  return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+}
+
+// A game on a phone by touch alone: start, turn, faster, turn while firing,
+// pause, resume, and the menu; returns the recording it leaves.
+async function playByTouch(phone) {
+  const cdp = await phone.context().newCDPSession(phone);
+  const at = {};
+  for (const name of ['Turn left', 'Turn right', 'Faster', 'Fire', 'Pause', 'Menu'])
+    at[name] = await centre(phone, name);
+  const finger = (id, name) => ({ id, x: at[name].x, y: at[name].y });
+  async function hold(ms) {
+    await phone.waitForTimeout(ms);
+    await frames(phone);
+  }
+  async function touchTap(name) {
+    await fingers(cdp, [finger(1, name)]);
+    await hold(150);
+    await fingers(cdp, []);
+    await hold(100);
+  }
+  await touchTap('Fire'); // START
+  await fingers(cdp, [finger(1, 'Turn left')]);
+  await hold(400);
+  await fingers(cdp, []);
+  await touchTap('Faster');
+  await fingers(cdp, [finger(1, 'Turn right')]);
+  await hold(100);
+  await fingers(cdp, [finger(1, 'Turn right'), finger(2, 'Fire')]);
+  await hold(400);
+  await fingers(cdp, [finger(1, 'Turn right')]);
+  await hold(100);
+  await fingers(cdp, []);
+  await touchTap('Pause');
+  await hold(300);
+  const a = await canvasDigest(phone);
+  await hold(500);
+  const b = await canvasDigest(phone);
+  check(a === b, 'the Pause control stops the game');
+  await touchTap('Pause');
+  check(await eventually(async () => (await canvasDigest(phone)) !== b), 'and takes it on again');
+  await touchTap('Menu');
+  let game = '';
+  await eventually(async () => {
+    game = await phone.evaluate(() => {
+      const FS = window.Module.FS, dir = '/voltrane/games';
+      const names = FS.readdir(dir).filter((n) => n.endsWith('.vrec')).sort();
+      return names.length ? FS.readFile(`${dir}/${names[names.length - 1]}`, { encoding: 'utf8' }) : '';
+    });
+    return /\+escape/.test(game);
+  });
+  return game;
+}
+
 async function main() {
   const server = await serve();
   const origin = `http://127.0.0.1:${server.address().port}`;
+  const browserArgs = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                       '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: browserArgs,
   });
   const errors = [];
   const warnings = [];
-  // `stored`: what the browser's storage holds for the scores before the page starts.
-  async function open(query, stored) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  // `stored`: what the browser's storage holds for the scores before the page starts;
+  // `device`: the context's options (a phone's screen and touch), a computer's by default.
+  async function open(query, stored, device, at = origin) {
+    const context = await browser.newContext(device || { viewport: { width: 1000, height: 700 } });
     if (stored !== undefined)
       await context.addInitScript((v) => window.localStorage.setItem('voltrane/scores.dat', v), stored);
     const page = await context.newPage();
@@ -123,9 +220,11 @@ async function main() {
       if (m.type() === 'error') errors.push(m.text());
       if (m.type() === 'warning') warnings.push(m.text());
     });
-    await page.goto(`${origin}/${query}`);
+    await page.goto(`${at}/${query}`);
     return page;
   }
+  const started = (page) => page.waitForFunction(() => window.Module && window.Module.voltranePicture,
+                                                 null, { timeout: 30000 }).then(() => true, () => false);
 
   // ---- A game played with the keyboard -------------------------------------------------
   const titles = new Set(expected('title.txt').split('\n')
@@ -136,12 +235,9 @@ async function main() {
   const shown = await canvasDigest(page);
   check(titles.has(shown), 'the title screen comes up by itself, a frame of the desktop\'s title ' +
         `for seed ${titleSeed}`, `picture ${shown} is none of the desktop's first ${titles.size}`);
-  const box = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.x, y: r.y, w: r.width, h: r.height };
-  });
-  check(Math.abs(box.w / box.h - 4 / 3) < 0.01 && box.h === 700 && Math.abs(box.x - 33.33) < 1,
-        'the picture fills the page\'s height, 4:3, centred', JSON.stringify(box));
+  const box = await rect(page, '#canvas');
+  check(Math.abs(box.w / box.h - 4 / 3) < 0.01 && box.h === 700 - 44 && Math.abs(box.x + box.w / 2 - 500) < 1,
+        'the picture fills the page\'s height above the buttons\' bar, 4:3, centred', JSON.stringify(box));
   check(await page.evaluate(() => document.getElementById('note').textContent.includes('for sound')),
         'the page asks for a key or a click before any sound');
 
@@ -212,7 +308,107 @@ async function main() {
   check(/^voltrane-replay 1\nseed 4242\n/.test(game) && /\+space/.test(game) &&
         /\+left/.test(game) && /\+escape/.test(game) && /digest 60 /.test(game),
         'the game is recorded: its seed, Space, Left, Escape and digests');
+
+  // ---- The last games outlive the visit --------------------------------------------------
+  // Once the page has kept the game (its copy holds the Escape) and kept once more after
+  // that (the copy is surely written), a reload still offers it.
+  const keptHas = () => page.evaluate(() => {
+    const FS = window.Module.FS, dir = '/voltrane/kept';
+    return FS.readdir(dir).filter((n) => n.endsWith('.vrec'))
+      .some((n) => /\+escape/.test(FS.readFile(`${dir}/${n}`, { encoding: 'utf8' })));
+  });
+  const keptCount = () => page.evaluate(() => window.voltraneKept || 0);
+  let keptAfter = -1;
+  const kept = await eventually(keptHas, 20) &&
+               await eventually(async () => {
+                 if (keptAfter < 0) keptAfter = await keptCount();
+                 return (await keptCount()) > keptAfter;
+               }, 20);
+  check(kept, 'the page keeps the game in the browser\'s storage as it goes');
+  await page.reload();
+  check(await started(page), 'the title comes up again after a reload');
+  const offered = page.waitForEvent('download', { timeout: 10000 }).catch(() => null);
+  await page.getByRole('button', { name: 'Last game\'s recording' }).click();
+  const download = await offered;
+  const text = download ? fs.readFileSync(await download.path(), 'utf8') : '';
+  check(/^voltrane-replay 1\nseed 4242\n/.test(text) && /\+left/.test(text) && /\+escape/.test(text),
+        'after a reload the last game\'s recording is still offered, the game of the visit before',
+        download ? text.slice(0, 80) : 'no download');
+
+  // ---- Leaving the page's game is a choice -----------------------------------------------
+  await tap(page, 'Escape');
+  await page.waitForTimeout(300);
+  await frames(page);
+  const afterEscape = await canvasDigest(page);
+  check(await eventually(async () => (await canvasDigest(page)) !== afterEscape) &&
+        await page.evaluate(() => document.getElementById('ended').hidden),
+        'Escape on the title leaves the game running');
+  await tap(page, 'ArrowDown');
+  await tap(page, 'Space');
+  const again = page.getByRole('button', { name: 'Play again' });
+  check(await eventually(() => again.isVisible()), 'QUIT ends the game into "Play again"');
+  await again.click();
+  check(await eventually(async () => titles.has(await canvasDigest(page))) &&
+        !(await again.isVisible()),
+        '"Play again" starts a new game without reloading: its title is up');
+  await tap(page, 'Space');
+  check(await eventually(async () => !titles.has(await canvasDigest(page))),
+        'and Space starts a game in it');
   await page.context().close();
+
+  // ---- Every screen: the page's controls never cover the picture -------------------------
+  const computer = await open(`?seed=${titleSeed}`);
+  await started(computer);
+  for (const [w, h] of [[800, 600], [1024, 768], [1280, 800], [1000, 700], [1920, 1080]]) {
+    await computer.setViewportSize({ width: w, height: h });
+    await frames(computer);
+    const over = await buttonsOverPicture(computer);
+    const pads = await computer.getByRole('button', { name: 'Fire', exact: true }).isVisible();
+    const shown = await rect(computer, '#canvas');
+    check(over.length === 0 && !pads && Math.abs(shown.w / shown.h - 4 / 3) < 0.01 &&
+          (Math.abs(shown.w - w) < 1 || Math.abs(shown.h - (h - 44)) < 1),
+          `at ${w} x ${h} no button covers the picture, there are no touch controls, and the ` +
+          'picture takes all the room left', JSON.stringify({ over, pads, shown }));
+  }
+  await computer.context().close();
+
+  // ---- A phone: touch controls beside the picture, a game played by touch alone -----------
+  const controls = ['Turn left', 'Turn right', 'Faster', 'Slower', 'Fire', 'Pause', 'Menu'];
+  let touchGame = '';
+  for (const [how, w, h] of [['portrait', 390, 844], ['landscape', 844, 390]]) {
+    const phone = await open(`?seed=${titleSeed}`, undefined,
+                             { viewport: { width: w, height: h }, hasTouch: true, isMobile: true,
+                               deviceScaleFactor: 2 });
+    await started(phone);
+    const sizes = [];
+    for (const name of controls) {
+      const b = await phone.getByRole('button', { name, exact: true }).boundingBox();
+      sizes.push(b ? Math.min(b.width, b.height) : 0);
+    }
+    const over = await buttonsOverPicture(phone);
+    const shown = await rect(phone, '#canvas');
+    check(sizes.every((s) => s >= 40) && over.length === 0 && shown.w >= (how === 'portrait' ? w - 1 : 450),
+          `a phone in ${how}: every control (${controls.join(', ')}) is shown, large enough for a ` +
+          'thumb, and none covers the picture', JSON.stringify({ sizes, over, shown }));
+    await phone.screenshot({ path: path.join(outDir, `phone_${how}.png`) });
+    if (how === 'landscape') touchGame = await playByTouch(phone);
+    await phone.context().close();
+  }
+  fs.writeFileSync(path.join(outDir, 'touch_game.vrec'), touchGame);
+  // Whether the touches were held together: the key changes in order, each
+  // frame's keys as a set.
+  const held = new Set();
+  let together = false;
+  for (const line of touchGame.split('\n')) {
+    const m = /^\d+ \d+ ([+-])(\w+)$/.exec(line);
+    if (!m) continue;
+    if (m[1] === '+') held.add(m[2]); else held.delete(m[2]);
+    if (held.has('right') && held.has('space')) together = true;
+  }
+  check(/^voltrane-replay 1\nseed 4242\n/.test(touchGame) &&
+        ['+space', '+left', '-left', '+up', '+right', '+escape'].every((k) => touchGame.includes(k)) &&
+        together,
+        'a game played by touch alone is recorded as those keys, turning while firing among them');
 
   // ---- A game that ends, entering its score into the browser's storage -------------------
   // A stored table that is no base64 is dropped with one warning; the title comes up.
@@ -251,6 +447,55 @@ async function main() {
           'digests and scores', firstDifference(got, want));
     await watched.context().close();
   }
+
+  // ---- Browsers without WebAssembly SIMD -------------------------------------------------
+  const plain = await open('?replay=/rec/abandoned_game.vrec&simd=0');
+  const plainGot = await report(plain, 300);
+  const plainEngine = await plain.evaluate(() => window.voltraneEngine);
+  check(plainEngine === 'voltrane-nosimd.js' && plainGot === expected('abandoned_game.txt'),
+        'the build without SIMD replays abandoned_game.vrec to the desktop\'s pictures and digests',
+        `${plainEngine}: ${firstDifference(plainGot, expected('abandoned_game.txt'))}`);
+  await plain.context().close();
+
+  // ---- Installable, and playable with the network gone ------------------------------------
+  // A browser profile of its own: Chromium offers no installing in the private
+  // profiles the other checks use.
+  const site = await serve();
+  const profile = fs.mkdtempSync(path.join(outDir, 'profile-'));
+  const installed = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: browserArgs,
+    viewport: { width: 1000, height: 700 },
+  });
+  const visit = installed.pages()[0] || await installed.newPage();
+  visit.on('pageerror', (e) => errors.push(e.message));
+  visit.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await visit.goto(`http://127.0.0.1:${site.address().port}/?seed=${titleSeed}`);
+  await started(visit);
+  const devtools = await installed.newCDPSession(visit);
+  const manifest = await devtools.send('Page.getAppManifest');
+  check(manifest.errors.length === 0 && /"name": "VOLTRANE"/.test(manifest.data),
+        'Chromium reads the manifest without errors', JSON.stringify(manifest.errors));
+  await visit.evaluate(() => navigator.serviceWorker.ready);
+  const installable = await devtools.send('Page.getInstallabilityErrors').catch((e) => ({ failed: e.message }));
+  check(Array.isArray(installable.installabilityErrors) && installable.installabilityErrors.length === 0,
+        'Chromium finds the page installable', JSON.stringify(installable));
+  await site.cut();
+  await installed.setOffline(true);
+  await visit.reload().catch(() => {});
+  const offline = await started(visit);
+  if (offline) await tap(visit, 'Space');
+  check(offline && await eventually(async () => !titles.has(await canvasDigest(visit))),
+        'with the network cut after a first visit, a reload shows the title and plays');
+  await installed.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+
+  // ---- Opened from the disk ----------------------------------------------------------------
+  const fromDisk = await (await browser.newContext()).newPage();
+  await fromDisk.goto('file://' + path.resolve(pageDir, 'index.html'));
+  const said = await fromDisk.evaluate(() => document.getElementById('note').textContent);
+  check(/must be served/.test(said) && /http\.server/.test(said),
+        'opened from the disk, the page says how to serve it', said);
+  await fromDisk.context().close();
 
   check(errors.length === 0, 'no errors on the pages', errors.join(' | '));
   await browser.close();

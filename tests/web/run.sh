@@ -5,6 +5,9 @@
 #
 #   tests/web/run.sh [DESKTOP_BUILD_DIR]     (default build/release)
 #
+# With VOLTRANE_WEB_SHOTS=FOLDER it leaves there the phone's screens it saw
+# (phone_portrait.png, phone_landscape.png), to be looked at.
+#
 # Installs Chromium and the test's one npm package (playwright-core, to speak
 # the DevTools protocol) when they are missing.
 set -euo pipefail
@@ -39,14 +42,19 @@ done
 status=0
 node tests/web/run.js build/web tests/replay "$work/expected" "$work/out" || status=1
 
-# The game the browser recorded, played back on the desktop.
-if [[ -s $work/out/browser_game.vrec ]]; then
-    if result=$("$tool" "$work/out/browser_game.vrec" | tail -n 1) &&
+# The games the browser recorded, by keys and by touch, played back on the desktop.
+for game in browser_game touch_game; do
+    [[ -s $work/out/$game.vrec ]] || continue
+    if result=$("$tool" "$work/out/$game.vrec" | tail -n 1) &&
         [[ $result =~ ^played\ [0-9]+\ frames,\ ([1-9][0-9]*)\ digests\ as\ recorded$ ]]; then
-        echo "ok   the browser's recording replays on the desktop: $result"
+        echo "ok   the browser's $game.vrec replays on the desktop: $result"
     else
-        echo "FAIL the browser's recording does not replay on the desktop: $result"
+        echo "FAIL the browser's $game.vrec does not replay on the desktop: $result"
         status=1
     fi
+done
+# The phone's screens, for a person to look at.
+if [[ -n ${VOLTRANE_WEB_SHOTS:-} ]]; then
+    mkdir -p "$VOLTRANE_WEB_SHOTS" && cp "$work"/out/phone_*.png "$VOLTRANE_WEB_SHOTS"/ 2> /dev/null || true
 fi
 exit $status
