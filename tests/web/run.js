@@ -34,6 +34,9 @@ function serve() {
     if (!file.startsWith(base + path.sep)) { res.writeHead(403); res.end(); return; }
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end(); return; }
+      // A new build put up: the service worker with another version.
+      if (server.version && p === '/sw.js')
+        data = data.toString().replace(/const version = '[^']*'/, `const version = '${server.version}'`);
       res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
       res.end(data);
     });
@@ -387,6 +390,11 @@ async function main() {
     }
     const over = await buttonsOverPicture(phone);
     const shown = await rect(phone, '#canvas');
+    const still = await phone.evaluate(() => {
+      const st = getComputedStyle(document.body);
+      return st.touchAction === 'none' && st.userSelect === 'none';
+    });
+    check(still, `a phone in ${how}: the page neither scrolls, zooms nor selects under the fingers`);
     check(sizes.every((s) => s >= 40) && over.length === 0 && shown.w >= (how === 'portrait' ? w - 1 : 450),
           `a phone in ${how}: every control (${controls.join(', ')}) is shown, large enough for a ` +
           'thumb, and none covers the picture', JSON.stringify({ sizes, over, shown }));
@@ -479,6 +487,15 @@ async function main() {
   const installable = await devtools.send('Page.getInstallabilityErrors').catch((e) => ({ failed: e.message }));
   check(Array.isArray(installable.installabilityErrors) && installable.installabilityErrors.length === 0,
         'Chromium finds the page installable', JSON.stringify(installable));
+  const cachesNow = () => visit.evaluate(() => caches.keys());
+  const first = await cachesNow();
+  site.version = 'next-build';
+  await visit.reload();
+  await started(visit);
+  check(first.length === 1 && await eventually(async () =>
+          JSON.stringify(await cachesNow()) === '["voltrane-next-build"]', 20),
+        'a new build put up is taken up by the next visit, and the old copy goes',
+        JSON.stringify({ first, now: await cachesNow() }));
   await site.cut();
   await installed.setOffline(true);
   await visit.reload().catch(() => {});
