@@ -33,17 +33,23 @@ struct state {
 state s;
 
 // clang-format off
+// The canvas's picture is a view of the game's own RGBA buffer in the
+// module's memory, so each frame goes to the canvas in one copy, the
+// browser's own. The view is made anew when the buffer moves or the memory
+// grows (which leaves the old view empty).
 EM_JS(void, page_put_frame, (const void* rgba, int w, int h), {
     var canvas = Module["canvas"];
     if (!canvas) return;
+    var picture = Module.voltranePicture;
     // SDL empties the canvas when a run's window closes: the next run sets it up anew.
-    if (!Module.voltranePicture || canvas.width !== w || canvas.height !== h) {
-        canvas.width = w;
-        canvas.height = h;
+    if (!picture || canvas.width !== w || canvas.height !== h || Module.voltranePixels !== rgba ||
+        picture.data.buffer !== HEAPU8.buffer) {
+        if (canvas.width !== w) canvas.width = w;
+        if (canvas.height !== h) canvas.height = h;
         Module.voltraneContext = canvas.getContext("2d", {alpha: false});
-        Module.voltranePicture = Module.voltraneContext.createImageData(w, h);
+        Module.voltranePicture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
+        Module.voltranePixels = rgba;
     }
-    Module.voltranePicture.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
     Module.voltraneContext.putImageData(Module.voltranePicture, 0, 0);
 });
 
@@ -63,15 +69,21 @@ EM_JS(void, page_toggle_fullscreen, (), {
 EM_JS(int, page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 // clang-format on
 
-// ARGB words to the canvas's R, G, B, A bytes, opaque.
+// ARGB words to the canvas's R, G, B, A bytes, opaque: in memory each word's
+// bytes are B, G, R, A, so R and B trade places.
+// The compiler makes the loop four pixels at a time where the browser has SIMD;
+// it runs as fast as memory lets it, twice a clear of the frame.
+void to_rgba(const std::uint32_t* px, std::uint32_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t p = px[i];
+        out[i] = 0xff000000u | ((p >> 16) & 0xffu) | (p & 0xff00u) | ((p & 0xffu) << 16);
+    }
+}
+
 void show_picture() {
     if (!frame::get()) return;
-    const std::uint32_t* px = frame::get()->pixels();
     s.rgba.resize(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < s.rgba.size(); ++i) {
-        const std::uint32_t p = px[i];
-        s.rgba[i] = 0xff000000u | ((p >> 16) & 0xffu) | (p & 0xff00u) | ((p & 0xffu) << 16);
-    }
+    to_rgba(frame::get()->pixels(), s.rgba.data(), s.rgba.size());
     page_put_frame(s.rgba.data(), width, height);
 }
 
