@@ -286,7 +286,8 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
             phase_times[name].push_back(ms);
         }
         report b;
-        const bool software = renderer.rfind("software", 0) == 0;
+        const bool software =
+            renderer.rfind("software", 0) == 0 || renderer.rfind("window surface", 0) == 0;
         const bool cover = renderer.find("borderless window") != std::string::npos;
         if (!run_child(self,
                        {"child", "bare", software ? "software" : "default",
