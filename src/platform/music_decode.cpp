@@ -271,10 +271,11 @@ bool decode_ogg(std::span<const unsigned char> bytes, pcm& out) {
 void* allocate_buffer(std::size_t bytes) {
     constexpr std::size_t huge = 2u << 20;
     if (bytes < huge) return ::operator new(bytes);
-    const std::size_t rounded = (bytes + huge - 1) / huge * huge;
-    void* p = std::aligned_alloc(huge, rounded);
-    if (!p) throw std::bad_alloc();
-    ::madvise(p, rounded, MADV_HUGEPAGE); // only a hint: without it the pages are smaller
+    // Not rounded up to whole huge pages: the last, part-filled one would be
+    // resident whole (up to 2 MB more for nothing); the tail takes small pages.
+    void* p = nullptr;
+    if (::posix_memalign(&p, huge, bytes) != 0) throw std::bad_alloc();
+    ::madvise(p, bytes, MADV_HUGEPAGE); // only a hint: without it the pages are smaller
     return p;
 }
 
