@@ -286,7 +286,8 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
             phase_times[name].push_back(ms);
         }
         report b;
-        const bool software = renderer.rfind("software", 0) == 0;
+        const bool software =
+            renderer.rfind("software", 0) == 0 || renderer.rfind("window surface", 0) == 0;
         const bool cover = renderer.find("borderless window") != std::string::npos;
         if (!run_child(self,
                        {"child", "bare", software ? "software" : "default",
@@ -310,7 +311,7 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
     std::printf("  %-44s %8.1f ms = %.2f x the game's first frame\n",
                 "plain one-thread libvorbisfile decode", pd, pd / gf);
     std::printf("  %-44s %8.1f ms after start\n", "game: music wholly decoded", median(whole));
-    std::printf("  %-44s %8.1f MB (goal <= 50)\n", "game: peak resident memory",
+    std::printf("  %-44s %8.1f MiB (goal <= 45)\n", "game: peak resident memory",
                 *std::max_element(rss.begin(), rss.end()));
     const double gi = idle.empty() ? 0.0 : idle[0], bi = bare_idle.empty() ? 0.0 : bare_idle[0];
     std::printf("  %-44s %8.1f %% of a core over %.0f s = %.2f x the bare program's (goal <= 2)\n",

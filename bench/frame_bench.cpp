@@ -125,17 +125,23 @@ void print_row(const char* what, const stats& s, const char* note = "") {
 struct scaled {
     double game = 0, sdl = 0;
 };
-scaled frame_with_glyphs(std::size_t count, int frames) {
+scaled frame_with_glyphs(std::size_t count, int frames, std::size_t ships = 0) {
     std::string error;
     if (!start(error)) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
         return {};
     }
-    std::mt19937 scatter(static_cast<unsigned>(count));
+    std::mt19937 scatter(static_cast<unsigned>(count + ships));
     std::uniform_int_distribution<int> where(0, 2400);
+    std::uniform_int_distribution<int> heading(0, 359);
+    // Enemy ships topped up to `ships` (the game's own waves come on top of
+    // them); glyphs to `count`.
     auto top_up = [&] {
         while (glyph_list.size() < count)
             glyph::create(where(scatter), where(scatter));
+        while (player_list.size() < ships)
+            player::create(static_cast<float>(where(scatter)), static_cast<float>(where(scatter)),
+                           static_cast<float>(heading(scatter)), 6, 0);
     };
     inject::press(key::space);
     shell::step();
@@ -151,6 +157,39 @@ scaled frame_with_glyphs(std::size_t count, int frames) {
         top_up();
     });
     inject::release(key::space);
+    sdl_trace::release();
+    shell::shutdown();
+    return {of(t.game).median, of(t.sdl).median};
+}
+
+// The title frame with the falling debris at `times` its own amount: the
+// game drops one piece a frame, the benchmark (untimed, between frames, with
+// a generator of its own) `times - 1` more.
+scaled title_with_debris(int times, int frames, std::size_t& pieces) {
+    std::string error;
+    if (!start(error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
+        return {};
+    }
+    std::mt19937 g(static_cast<unsigned>(times));
+    auto in = [&g](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+    auto more = [&] {
+        for (int i = 1; i < times; ++i)
+            chunk::create(static_cast<float>(in(1, 800)), 0, 90, static_cast<float>(in(1, 3)),
+                          static_cast<float>(in(1, 360)), static_cast<float>(in(1, 14)),
+                          static_cast<float>(in(1, 120)));
+    };
+    for (int i = 0; i < 200; ++i) {
+        more();
+        shell::step();
+    }
+    std::size_t seen = 0;
+    const timed t = game_against_sdl(frames, 0, [&](int) {
+        more();
+        shell::step();
+        seen += chunk_list.size();
+    });
+    pieces = seen / static_cast<std::size_t>(2 * frames);
     sdl_trace::release();
     shell::shutdown();
     return {of(t.game).median, of(t.sdl).median};
@@ -211,8 +250,46 @@ int scale_bench(int frames, std::size_t only) {
                     count, m.game, m.game / base, count == 2000 ? " (goal <= 1.5)" : "", m.sdl,
                     m.game / m.sdl);
         if (count != 19 && only == 0)
-            std::printf("  %6s          %7.1f us per 1000 glyphs beyond the first 19\n", "",
-                        (m.game - base) * 1000.0 / static_cast<double>(count - 19));
+            std::printf("  %6s          %7.3f us per glyph beyond the first 19 (goal <= 0.13)\n",
+                        "", (m.game - base) / static_cast<double>(count - 19));
+    }
+    if (only != 0) return 0;
+    // The same busy frame with 1, 10 and 100 times the 20 enemy ships of a
+    // game's start (topped up as they are shot down), each ship with its
+    // trail, its gun and its pilot's choices.
+    std::printf("busy play frame by enemy ships in the arena (19 glyphs to start), %d frames "
+                "each\n",
+                frames);
+    double ships_base = 0;
+    for (std::size_t ships : {20u, 200u, 2000u}) {
+        const scaled m = frame_with_glyphs(19, frames, ships);
+        if (ships_base == 0) ships_base = m.game;
+        std::printf("  %6zu ships    median %7.0f us = %5.2f x the frame with 20 ships; SDL's own "
+                    "cost %6.0f us (game %.2f x)",
+                    ships, m.game, m.game / ships_base, m.sdl, m.game / m.sdl);
+        if (ships != 20)
+            std::printf("; %.2f us per ship beyond 20",
+                        (m.game - ships_base) / static_cast<double>(ships - 20));
+        std::printf("\n");
+    }
+    // The title with 1, 10 and 100 times its falling debris.
+    std::printf("title frame by falling debris, %d frames each\n", frames);
+    double title_base = 0;
+    std::size_t base_pieces = 0;
+    for (int times : {1, 10, 100}) {
+        std::size_t pieces = 0;
+        const scaled m = title_with_debris(times, frames, pieces);
+        if (title_base == 0) {
+            title_base = m.game;
+            base_pieces = pieces;
+        }
+        std::printf("  %3d x debris (%5zu pieces)  median %7.0f us = %5.2f x the 1 x title; "
+                    "SDL's own cost %6.0f us (game %.2f x)",
+                    times, pieces, m.game, m.game / title_base, m.sdl, m.game / m.sdl);
+        if (times != 1)
+            std::printf("; %.2f us per piece beyond the title's own",
+                        (m.game - title_base) / static_cast<double>(pieces - base_pieces));
+        std::printf("\n");
     }
     return 0;
 }
@@ -266,6 +343,15 @@ int frame_bench(int frames) {
                 game.median, sdl.median, game.median / sdl.median, game.p99 / sdl.p99);
     std::printf("  %-36s %.1f %% of the 16.67 ms frame (median)\n", "share of the frame",
                 100.0 * game.median / 16666.7);
+    // Where the window's surface is the frame (the software path at 800 x
+    // 600) there is no hand-over: the frame is already where SDL shows it.
+    std::vector<double> drawn_in_place;
+    for (std::size_t i = 0; i < play.game.size(); ++i)
+        drawn_in_place.push_back(play.game[i] - play.hand_over[i]);
+    const stats in_place = of(drawn_in_place);
+    std::printf("busy frame drawn straight into the window's surface (no hand-over): %.0f us, "
+                "%.2f x SDL's drawing (goal <= 0.5)\n",
+                in_place.median, in_place.median / sdl.median);
 
     // The update alone: the same game with the drawing left out, and the heap
     // allocations it makes beside the objects it creates (each object is one

@@ -4,7 +4,8 @@
 //
 //   SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 800x600x24' build/release/voltrane_bench [RUNS]
 //   build/release/voltrane_bench frames [N]     the frame figures alone, headless
-//   build/release/voltrane_bench scale [N]      the busy frame by glyph count, headless
+//   build/release/voltrane_bench scale [N]      the busy frame by glyphs and by ships, the title
+//                                               by debris (1, 10, 100 x), headless
 //   SDL_AUDIODRIVER=dummy xvfb-run ... voltrane_bench startup [RUNS]   the start-up figures alone
 #include "frame_bench.h"
 #include "keepsake_bench.h"

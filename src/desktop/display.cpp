@@ -30,12 +30,20 @@ constexpr int height = frame::height;
 enum class full_kind { cover, exclusive, desktop };
 
 struct state {
-    // The game draws its frame itself, in memory (draw/frame.h); a window shows it through
-    // one streaming texture on whatever renderer the machine has, scaled with
-    // its shape kept. Off-screen there is the frame alone.
+    // The game draws its frame itself (draw/frame.h). Where the machine draws
+    // its windows in software and the window is 800 x 600, the frame is the
+    // window's own surface: drawn straight into it and presented as it is,
+    // with no copy. Otherwise a window shows the frame, kept in memory of its
+    // own, through one streaming texture on whatever renderer the machine has,
+    // scaled with its shape kept. Off-screen there is the frame alone.
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* shown = nullptr; // the frame on its way to the screen
+    // The window's surface while the frame is drawn into it (no renderer then).
+    SDL_Surface* surface = nullptr;
+    // The software path: the window's surface is the frame whenever the
+    // window is 800 x 600 and the surface's pixels are the frame's own kind.
+    bool surface_allowed = false;
     bool video_initialised_here = false;
     bool pacing = false;
     bool vsync = false;
@@ -181,6 +189,64 @@ void leave_fullscreen() {
     s.screen = "a window";
 }
 
+// A window surface that can be the frame: 800 x 600, 0x00RRGGBB row by row,
+// rows packed, no locking.
+bool fits(const SDL_Surface* sf) {
+    return sf && sf->w == width && sf->h == height && sf->format &&
+           sf->format->format == SDL_PIXELFORMAT_RGB888 && sf->pitch == width * 4 &&
+           !SDL_MUSTLOCK(sf) && sf->pixels;
+}
+
+// The window's surface is about to go (a new size makes SDL make another at
+// its next request): the frame, the picture so far included, moves back into
+// memory of its own. Drawing not yet done goes there too.
+void leave_surface() {
+    if (!s.surface) return;
+    if (raster::canvas* c = frame::get()) c->draw_into(nullptr);
+    s.surface = nullptr;
+}
+
+void drop_renderer() {
+    if (s.shown) SDL_DestroyTexture(s.shown);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    s.shown = nullptr;
+    s.renderer = nullptr;
+}
+
+bool make_renderer(std::string& error);
+
+// The frame goes where the window shows it as it is now: straight into the
+// window's surface on the software path at 800 x 600; through the texture,
+// scaled, at any other size or on a renderer of the GPU. Called before each
+// picture is shown: a window that changed size changes the path.
+bool choose_path(std::string& error) {
+    if (!s.window || !frame::get()) return true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(s.window, &w, &h);
+    if (s.surface_allowed && w == width && h == height) {
+        if (s.surface) return true;
+        // The software renderer draws into the same surface; it goes first.
+        drop_renderer();
+        SDL_Surface* sf = SDL_GetWindowSurface(s.window);
+        if (fits(sf)) {
+            frame::get()->draw_into(static_cast<std::uint32_t*>(sf->pixels));
+            s.surface = sf;
+            return true;
+        }
+        // Another kind of pixels: this display shows the frame through the
+        // texture for good.
+        s.surface_allowed = false;
+    }
+    leave_surface();
+    if (s.renderer) return true;
+    return make_renderer(error);
+}
+
+bool choose_path() {
+    std::string error;
+    return choose_path(error);
+}
+
 // Puts the frame as it is on the renderer's output: copied into the texture
 // and scaled into the output, black bars where the shapes differ. At the
 // game's own size every pixel is shown as it is.
@@ -198,7 +264,11 @@ bool compose_picture() {
 }
 
 void show_picture() {
-    if (compose_picture()) SDL_RenderPresent(s.renderer);
+    choose_path();
+    if (s.surface)
+        SDL_UpdateWindowSurface(s.window);
+    else if (compose_picture())
+        SDL_RenderPresent(s.renderer);
 }
 
 // Shows the picture presented last again, scaled to the window as it is now,
@@ -215,12 +285,52 @@ void show_kept() {
 // manager answers when it will), or is uncovered: the picture is shown again
 // each time, while the game is not drawing one of its own.
 int SDLCALL watch_window(void*, SDL_Event* ev) {
-    if (ev->type == SDL_WINDOWEVENT && s.window &&
-        ev->window.windowID == SDL_GetWindowID(s.window) &&
-        (ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-         ev->window.event == SDL_WINDOWEVENT_EXPOSED))
+    if (ev->type != SDL_WINDOWEVENT || !s.window ||
+        ev->window.windowID != SDL_GetWindowID(s.window))
+        return 0;
+    // A new size has SDL drop the window's surface at its next request: the
+    // frame leaves it now, in the middle of a frame too, and finds its place
+    // again when it is next shown.
+    if (ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+        ev->window.event == SDL_WINDOWEVENT_RESIZED)
+        leave_surface();
+    if (ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+        ev->window.event == SDL_WINDOWEVENT_EXPOSED)
         show_kept();
     return 0;
+}
+
+// A renderer for the window and the texture the frame goes through: the one
+// asked for by name, or one of the GPU with vsync, or SDL's software renderer.
+bool make_renderer(std::string& error) {
+    if (s.forced_renderer) {
+        // Asked for by name (the drawing tests check each renderer): that one or none.
+        for (int i = 0; i < SDL_GetNumRenderDrivers() && !s.renderer; ++i) {
+            SDL_RendererInfo info{};
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name &&
+                std::string(info.name) == s.forced_renderer)
+                s.renderer = SDL_CreateRenderer(s.window, i, 0);
+        }
+        if (!s.renderer)
+            return fail(error, std::string("cannot open the ") + s.forced_renderer +
+                                   " renderer: " + SDL_GetError());
+    }
+    if (!s.renderer && !s.surface_allowed && !software_opengl_only(s.window))
+        s.renderer =
+            SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s.renderer) {
+        // The software renderer is several times faster on X11 when SDL does not
+        // try to push its frames through an accelerated path.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!s.renderer) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+    SDL_RenderSetLogicalSize(s.renderer, width, height);
+    s.shown = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    if (!s.shown) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
+    SDL_SetTextureBlendMode(s.shown, SDL_BLENDMODE_NONE);
+    return true;
 }
 
 bool open_window(std::string& error) {
@@ -282,33 +392,17 @@ bool open_window(std::string& error) {
     if (s.windowed) s.screen = "a window";
     SDL_ShowWindow(s.window);
 
-    if (s.forced_renderer) {
-        // Asked for by name (the drawing tests check each renderer): that one or none.
-        for (int i = 0; i < SDL_GetNumRenderDrivers() && !s.renderer; ++i) {
-            SDL_RendererInfo info{};
-            if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name &&
-                std::string(info.name) == s.forced_renderer)
-                s.renderer = SDL_CreateRenderer(s.window, i, 0);
-        }
-        if (!s.renderer)
-            return fail(error, std::string("cannot open the ") + s.forced_renderer +
-                                   " renderer: " + SDL_GetError());
-    }
-    if (!s.renderer && !software_opengl_only(s.window))
-        s.renderer =
-            SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!s.renderer) {
-        // The software renderer is several times faster on X11 when SDL does not
-        // try to push its frames through an accelerated path.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!s.renderer) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
-    SDL_RenderSetLogicalSize(s.renderer, width, height);
-    s.shown = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                width, height);
-    if (!s.shown) return fail(error, std::string("cannot open a display: ") + SDL_GetError());
-    SDL_SetTextureBlendMode(s.shown, SDL_BLENDMODE_NONE);
+    // Without a GPU (or asked for by name, "surface"), the window's own
+    // surface can be the frame: SDL then asks the X server to show it as it
+    // is, with no renderer and no texture in between. SDL is told not to put
+    // that surface on a texture of its own.
+    const bool surface_asked = s.forced_renderer && std::string(s.forced_renderer) == "surface";
+    if (surface_asked) s.forced_renderer = nullptr;
+    s.surface_allowed = surface_asked || (!s.forced_renderer && software_opengl_only(s.window));
+    if (s.surface_allowed) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The path is chosen as the frame is made (display::open): the window's
+    // surface, or a renderer made now.
+    if (!s.surface_allowed && !make_renderer(error)) return false;
     // SDL hides the pointer over its own window only: over the game, not over
     // the rest of a desktop. A window leaves the pointer where the player has it.
     SDL_ShowCursor(SDL_DISABLE);
@@ -327,10 +421,27 @@ namespace internal {
 SDL_Renderer* renderer() {
     return s.renderer;
 }
+SDL_Window* window() {
+    return s.window;
+}
 std::vector<std::uint32_t> shown_frame() {
     std::vector<std::uint32_t> px;
     int w = 0, h = 0;
     draw::internal::flush();
+    if (s.surface) {
+        // What the X server shows: the surface put on the screen as it is.
+        // Elsewhere (SDL's dummy driver), the surface as SDL is given it.
+        SDL_UpdateWindowSurface(s.window);
+        px = window_picture(s.window);
+        if (px.empty()) {
+            const auto* p = static_cast<const std::uint32_t*>(s.surface->pixels);
+            px.assign(p, p + static_cast<std::size_t>(width) * height);
+            for (auto& v : px)
+                v &= 0xffffffu;
+        }
+        return px;
+    }
+    choose_path();
     if (!compose_picture() || SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w <= 0 ||
         h <= 0)
         return px;
@@ -367,6 +478,7 @@ bool open(const options& opt, std::string& error) {
         if (!opened) return false;
     }
     frame::make();
+    if (!choose_path(error)) return false;
     s.pacing = opt.pacing && !opt.headless;
     s.vsync = false;
     SDL_RendererInfo info{};
@@ -386,6 +498,7 @@ bool open(const options& opt, std::string& error) {
         SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
         SDL_RenderClear(s.renderer);
     }
+    if (s.surface) frame::get()->clear({0, 0, 0, 255});
     draw::internal::apply_defaults();
     return true;
 }
@@ -393,13 +506,13 @@ bool open(const options& opt, std::string& error) {
 void close() {
     if (s.watching) SDL_DelEventWatch(watch_window, nullptr);
     s.watching = false;
-    if (s.shown) SDL_DestroyTexture(s.shown);
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.window) SDL_DestroyWindow(s.window);
-    s.shown = nullptr;
-    s.renderer = nullptr;
-    s.window = nullptr;
+    // The frame first: it may be the window's surface.
     frame::drop();
+    s.surface = nullptr;
+    s.surface_allowed = false;
+    drop_renderer();
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
     if (s.video_initialised_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video_initialised_here = false;
     s.windowed = false;
@@ -410,6 +523,9 @@ void close() {
 
 std::string describe() {
     if (!frame::get()) return "closed";
+    if (s.surface)
+        return std::string("window surface, drawn straight into, ") + s.screen +
+               ", output 800x600, pacing " + pacing_mode();
     if (!s.renderer) return "drawn in memory, off-screen 800x600";
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);

@@ -438,14 +438,30 @@ simd simd_in_use() {
     return current;
 }
 
-canvas::canvas() : px_(static_cast<std::size_t>(width) * height, 0u) {}
+namespace {
+constexpr std::size_t frame_pixels = static_cast<std::size_t>(width) * height;
+} // namespace
+
+canvas::canvas() : own_(frame_pixels, 0u), px_(own_.data()) {}
+
+void canvas::draw_into(std::uint32_t* memory) {
+    if (memory == px_ || (!memory && !own_.empty())) return;
+    if (memory) {
+        std::copy_n(px_, frame_pixels, memory);
+        std::vector<std::uint32_t>().swap(own_); // its memory given back
+        px_ = memory;
+        return;
+    }
+    own_.assign(px_, px_ + frame_pixels);
+    px_ = own_.data();
+}
 
 void canvas::clear(rgba c) {
     const std::uint32_t p = pack(c.r, c.g, c.b);
     if (p == 0)
-        std::memset(px_.data(), 0, px_.size() * sizeof(std::uint32_t));
+        std::memset(px_, 0, frame_pixels * sizeof(std::uint32_t));
     else
-        std::fill(px_.begin(), px_.end(), p);
+        std::fill(px_, px_ + frame_pixels, p);
 }
 
 void canvas::points(std::span<const fpoint> p, rgba c) {

@@ -72,9 +72,18 @@ simd simd_in_use();
 class canvas final : public target {
   public:
     canvas();
+    canvas(const canvas&) = delete;
+    canvas& operator=(const canvas&) = delete;
     // 0x00RRGGBB (the top byte is not part of the picture), row after row.
-    std::uint32_t* pixels() { return px_.data(); }
-    const std::uint32_t* pixels() const { return px_.data(); }
+    std::uint32_t* pixels() { return px_; }
+    const std::uint32_t* pixels() const { return px_; }
+    // Draws from now on into `memory` (width x height pixels, row after row,
+    // owned elsewhere: the window's own surface), the picture so far copied
+    // there and the canvas's own memory given back. Null: back into memory of
+    // its own, the picture copied back. No copy when nothing changes.
+    void draw_into(std::uint32_t* memory);
+    // True while it draws into memory it does not own.
+    bool drawing_elsewhere() const { return own_.empty(); }
 
     void clear(rgba c) override;
     void points(std::span<const fpoint> p, rgba c) override;
@@ -89,7 +98,8 @@ class canvas final : public target {
 
   private:
     void blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod);
-    std::vector<std::uint32_t> px_;
+    std::vector<std::uint32_t> own_; // empty while drawing elsewhere
+    std::uint32_t* px_;
     // Pictures turned lately, by what they were turned from: a ship flying
     // straight is drawn at the same angle frame after frame.
     struct turned {

@@ -23,15 +23,21 @@ struct side {
     draw::rgb color;
 };
 
-// Side i: where it lies and the colour it takes.
-side side_of(const ngon& p, int i) {
+struct corner {
+    float x, y;
+};
+
+// Corner i, where side i - 1 ends and side i begins: the same angle, worked
+// out the same way, for both, so it is worked out once.
+corner corner_of(const ngon& p, int i) {
     const float step = 360 / p.sidecount;
     const float a = static_cast<float>(i) * step + p.rotation;
-    const float b = static_cast<float>(i + 1) * step + p.rotation;
-    const float x1 = plus(p.x, dcos(a) * p.radius);
-    const float y1 = plus(p.y, dsin(a) * p.radius);
-    const float x2 = plus(p.x, dcos(b) * p.radius);
-    const float y2 = plus(p.y, dsin(b) * p.radius);
+    return {plus(p.x, dcos(a) * p.radius), plus(p.y, dsin(a) * p.radius)};
+}
+
+// The side from one corner to the next: where it lies and the colour it takes.
+side side_between(const ngon& p, corner from, corner to) {
+    const float x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
     const float midx = (x1 + x2) / 2;
     const float midy = (y1 + y2) / 2;
     // The heading from the side back to the centre: its outward direction
@@ -52,6 +58,10 @@ side side_of(const ngon& p, int i) {
             {static_cast<int>(p.r2 + static_cast<double>(rdif) * multiplier),
              static_cast<int>(p.g2 + static_cast<double>(gdif) * multiplier),
              static_cast<int>(p.b2 + static_cast<double>(bdif) * multiplier)}};
+}
+
+side side_of(const ngon& p, int i) {
+    return side_between(p, corner_of(p, i), corner_of(p, i + 1));
 }
 
 // The colour of the last side, from parameters packed by pack().
@@ -83,8 +93,11 @@ void drawngon(float x, float y, float sidecount, float radius, float rotation, f
         draw::internal::set_color_later(pack(p));
         return;
     }
+    corner from = corner_of(p, 0);
     for (int i = 0; i <= n; ++i) {
-        const side s = side_of(p, i);
+        const corner to = corner_of(p, i + 1);
+        const side s = side_between(p, from, to);
+        from = to;
         draw::set_color(s.color.r, s.color.g, s.color.b);
         draw::polygon(s.corners);
     }

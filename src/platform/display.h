@@ -27,6 +27,9 @@ struct options {
     bool pacing = true;
     // One of SDL's renderers by name ("opengl", "software") instead of the one
     // that suits the display best; opening fails when that one cannot be had.
+    // "surface": the window's own surface is the frame, drawn straight into
+    // and shown with no copy, wherever the window is 800 x 600 (the software
+    // path; SDL's software renderer shows it scaled at other sizes).
     // Only for a window (the drawing tests run on each renderer in turn).
     std::string renderer;
     // Only for a window.

@@ -1,5 +1,7 @@
 #include "platform/music_decode.h"
 
+#include "platform/assets.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -30,9 +32,16 @@ namespace {
 
 // The music lives in the executable, so the decoder reads it through callbacks over the
 // embedded bytes instead of a file.
+// What a decoder has read straight through lately, from `kept` on, is let go
+// (asset_store::let_go) in steps of `let_go_step`, all but the last
+// `let_go_margin` bytes: the music's 2.6 MB of Ogg need not stay in memory
+// beside the 28 MB they decode to. A seek starts the count again.
+constexpr std::size_t let_go_step = 256 * 1024, let_go_margin = 64 * 1024;
+
 struct memory_source {
     std::span<const unsigned char> bytes;
     std::size_t pos = 0;
+    std::size_t kept = 0;
 };
 
 std::size_t read_source(void* ptr, std::size_t size, std::size_t nmemb, void* datasource) {
@@ -41,6 +50,11 @@ std::size_t read_source(void* ptr, std::size_t size, std::size_t nmemb, void* da
     const std::size_t items = std::min(nmemb, (src->bytes.size() - src->pos) / size);
     if (items > 0) std::memcpy(ptr, src->bytes.data() + src->pos, items * size);
     src->pos += items * size;
+    if (src->pos >= src->kept + let_go_step + let_go_margin) {
+        const std::size_t upto = src->pos - let_go_margin;
+        asset_store::let_go(src->bytes.subspan(src->kept, upto - src->kept));
+        src->kept = upto;
+    }
     return items;
 }
 
@@ -63,6 +77,7 @@ int seek_source(void* datasource, ogg_int64_t offset, int whence) {
     const ogg_int64_t target = base + offset;
     if (target < 0 || target > static_cast<ogg_int64_t>(src->bytes.size())) return -1;
     src->pos = static_cast<std::size_t>(target);
+    src->kept = src->pos;
     return 0;
 }
 
@@ -256,10 +271,11 @@ bool decode_ogg(std::span<const unsigned char> bytes, pcm& out) {
 void* allocate_buffer(std::size_t bytes) {
     constexpr std::size_t huge = 2u << 20;
     if (bytes < huge) return ::operator new(bytes);
-    const std::size_t rounded = (bytes + huge - 1) / huge * huge;
-    void* p = std::aligned_alloc(huge, rounded);
-    if (!p) throw std::bad_alloc();
-    ::madvise(p, rounded, MADV_HUGEPAGE); // only a hint: without it the pages are smaller
+    // Not rounded up to whole huge pages: the last, part-filled one would be
+    // resident whole (up to 2 MB more for nothing); the tail takes small pages.
+    void* p = nullptr;
+    if (::posix_memalign(&p, huge, bytes) != 0) throw std::bad_alloc();
+    ::madvise(p, bytes, MADV_HUGEPAGE); // only a hint: without it the pages are smaller
     return p;
 }
 
@@ -369,6 +385,8 @@ void run_first(std::span<const unsigned char> bytes, pcm* music, decode_state* s
     std::optional<decoder> dec;
     try {
         if (!whole_ogg_pages(bytes)) return give_up();
+        // Read through once to check it: let go until the decoders read it.
+        asset_store::let_go(bytes);
         dec.emplace(bytes);
         if (!dec->open()) return give_up();
         lay = describe(dec->vf());
@@ -404,6 +422,8 @@ void run_first(std::span<const unsigned char> bytes, pcm* music, decode_state* s
         st->second.join();
     else if (ok)
         run_second(bytes, music, st, *lay);
+    // Decoded: what the decoders last read goes too.
+    asset_store::let_go(bytes);
 
     std::size_t damaged_at = 0;
     bool reported = false;

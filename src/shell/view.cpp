@@ -61,9 +61,15 @@ void draw_radar() {
         draw::image(game::arrow, radar_x(s->x), radar_y(s->y));
         draw::set_rotation(0);
     });
-    glyph_list.for_each([](const std::shared_ptr<glyph>& g) {
-        draw::set_alpha(1);
-        setHSV(green_hue, 0.8f, 250);
+    // Every glyph's dot in the one colour: set once, before the first (none
+    // set at all for an arena without glyphs, as before).
+    bool coloured = false;
+    glyph_list.for_each([&coloured](const std::shared_ptr<glyph>& g) {
+        if (!coloured) {
+            draw::set_alpha(1);
+            setHSV(green_hue, 0.8f, 250);
+            coloured = true;
+        }
         draw::point(radar_x(g->x), radar_y(g->y));
     });
 }

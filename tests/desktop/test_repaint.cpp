@@ -1,8 +1,12 @@
 // A picture the game waits on (the game over, a pause) is shown again when
 // its window is uncovered or changes size: the game draws nothing while it
 // waits, and a window that lost part of its picture would stay blank there.
-// Needs an X display: run under Xvfb by tests/draw/opengl_draw.sh, on the
-// software renderer, whose window can be read back after a present.
+// Needs an X display: run under Xvfb by tests/draw/opengl_draw.sh, on both
+// paths a window without a GPU has: the frame drawn straight into the
+// window's surface, and the frame shown through the texture of SDL's software
+// renderer. What the window shows is read from the X server itself, and the
+// window is covered there, behind SDL's back.
+#include "desktop/x11_probes.h"
 #include "draw/draw.h"
 #include "draw/frame.h"
 #include "platform/display.h"
@@ -18,24 +22,15 @@
 
 namespace {
 
-// What the window shows now, 0xRRGGBB row by row.
+// What the window shows now on the X server, 0xRRGGBB row by row.
 std::vector<std::uint32_t> on_screen() {
-    SDL_Renderer* r = display::internal::renderer();
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(frame::width) * frame::height);
-    const SDL_Rect all{0, 0, frame::width, frame::height};
-    if (SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_RGB888, px.data(), frame::width * 4) != 0)
-        px.clear();
-    for (auto& p : px)
-        p &= 0xffffffu;
-    return px;
+    return display::window_picture(display::internal::window());
 }
 
-// Another window passing over the game's: what it showed is gone.
+// Another window passing over the game's: what it showed is gone, on the X
+// server only; the game's own memory keeps its picture.
 void cover() {
-    SDL_Renderer* r = display::internal::renderer();
-    SDL_SetRenderDrawColor(r, 255, 0, 0, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
+    ASSERT_TRUE(display::paint_window(display::internal::window(), 0xff0000u));
 }
 
 Uint32 window_id = 0;
@@ -67,17 +62,28 @@ void uncover_then_press() {
     harness::push_key(SDL_KEYDOWN, SDLK_SPACE);
 }
 
-class X11Repaint : public ::testing::TestWithParam<Uint8> {
+struct repaint_case {
+    const char* path; // the renderer asked for: "surface" or "software" (the texture)
+    Uint8 event;
+};
+
+class X11Repaint : public ::testing::TestWithParam<repaint_case> {
   protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         display::options opt;
         opt.pacing = false;
-        opt.renderer = "software";
+        opt.renderer = GetParam().path;
         opt.screen = display::screen_mode::window;
         std::string error;
         ASSERT_TRUE(display::open(opt, error)) << error;
-        window_id = SDL_GetWindowID(SDL_RenderGetWindow(display::internal::renderer()));
+        const std::string d = display::describe();
+        ASSERT_EQ(d.rfind(GetParam().path == std::string("surface") ? "window surface"
+                                                                    : "software renderer",
+                          0),
+                  0u)
+            << d;
+        window_id = SDL_GetWindowID(display::internal::window());
         ASSERT_NE(window_id, 0u) << SDL_GetError();
         take_in_first_expose();
     }
@@ -101,18 +107,22 @@ TEST_P(X11Repaint, TheWaitingPictureIsShownAgain) {
 
     cover();
     ASSERT_EQ(on_screen()[0], 0xff0000u) << "the window could not be covered";
-    window_event = GetParam();
+    ASSERT_TRUE(frame::read_pixels() == picture) << "covering changed the frame in memory";
+    window_event = GetParam().event;
     keys::set_wait_hook(&uncover_then_press);
     keys::wait_for_key(); // the game over's wait for a key
     EXPECT_TRUE(on_screen() == picture) << "the uncovered window was not shown again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, X11Repaint,
-                         ::testing::Values(Uint8{SDL_WINDOWEVENT_EXPOSED},
-                                           Uint8{SDL_WINDOWEVENT_SIZE_CHANGED}),
-                         [](const auto& info) {
-                             return info.param == SDL_WINDOWEVENT_EXPOSED ? "Exposed"
-                                                                          : "SizeChanged";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Window, X11Repaint,
+    ::testing::Values(repaint_case{"surface", SDL_WINDOWEVENT_EXPOSED},
+                      repaint_case{"surface", SDL_WINDOWEVENT_SIZE_CHANGED},
+                      repaint_case{"software", SDL_WINDOWEVENT_EXPOSED},
+                      repaint_case{"software", SDL_WINDOWEVENT_SIZE_CHANGED}),
+    [](const auto& info) {
+        return std::string(info.param.path == std::string("surface") ? "Surface" : "Texture") +
+               (info.param.event == SDL_WINDOWEVENT_EXPOSED ? "Exposed" : "SizeChanged");
+    });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/places.h"
 #include "platform/screenshot.h"
+#include "platform/sdl_internal.h"
 #include "platform/tape.h"
 #include "shell/pause_screen.h"
 #include "support/events.h"
@@ -307,5 +308,64 @@ TEST_F(Screenshot, F12IsNoKeyOfTheGame) {
     EXPECT_EQ(seen[0].code, static_cast<int>(key::space));
     EXPECT_EQ(pictures_in(folder()).size(), 1u);
 }
+
+// On a window, on each path a window without a GPU has: the frame drawn
+// straight into the window's own surface, and the frame shown through the
+// texture of SDL's software renderer (SDL's dummy driver). The file holds
+// the picture shown, taken mid-frame and while waiting, and also while paused.
+class ScreenshotOnAWindow : public Screenshot, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        std::string error;
+        display::options opt;
+        opt.pacing = false;
+        opt.renderer = GetParam();
+        opt.screen = display::screen_mode::window;
+        ASSERT_TRUE(display::open(opt, error)) << error;
+        const std::string d = display::describe();
+        ASSERT_EQ(
+            d.rfind(std::string(GetParam()) == "surface" ? "window surface" : "software renderer",
+                    0),
+            0u)
+            << d;
+        env.set("HOME", home.path().string());
+        env.unset("XDG_CONFIG_HOME");
+        env.unset("XDG_PICTURES_DIR");
+        keys::flush();
+    }
+};
+
+TEST_P(ScreenshotOnAWindow, SavesThePictureShown) {
+    draw_scene(0);
+    press_f12(); // in the middle of the frame: saved once it is finished
+    EXPECT_TRUE(pictures_in(folder()).empty()) << "saved before the frame was finished";
+    draw::set_color(255, 255, 0);
+    draw::rect(700, 500, 50, 50);
+    const std::vector<std::uint32_t> drawn = frame::read_pixels();
+    display::present();
+    EXPECT_TRUE(display::internal::shown_frame() == drawn) << "not shown as drawn";
+    ASSERT_EQ(pictures_in(folder()).size(), 1u);
+    int w = 0, h = 0;
+    EXPECT_TRUE(png_pixels(screenshot::last_saved(), w, h) == drawn);
+    press_f12(); // waiting: at once
+    ASSERT_EQ(pictures_in(folder()).size(), 2u);
+    EXPECT_TRUE(png_pixels(screenshot::last_saved(), w, h) == drawn);
+
+    // Paused: the picture with "Paused" over it, at once.
+    const font title = load_font(asset_store::open("incbin::1900805.ttf"), 32);
+    pause_screen::keep_frame();
+    pause_screen::show(title);
+    const std::vector<std::uint32_t> paused = frame::read_pixels();
+    EXPECT_FALSE(paused == drawn) << "no pause picture";
+    EXPECT_TRUE(display::internal::shown_frame() == paused) << "the pause is not shown";
+    press_f12();
+    ASSERT_EQ(pictures_in(folder()).size(), 3u);
+    EXPECT_TRUE(png_pixels(screenshot::last_saved(), w, h) == paused);
+    pause_screen::release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ScreenshotOnAWindow, ::testing::Values("surface", "software"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -24,7 +24,7 @@ trap 'rm -f "$out"' EXIT
 # client resets itself, refusing the next test's connection meanwhile.
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
-    "$tests" --gtest_filter='OpenGL*:*X11Repaint*' > "$out" 2>&1
+    "$tests" --gtest_filter='OpenGL*:Surface*:*X11Repaint*' > "$out" 2>&1
 status=$?
 cat "$out"
 # A filter that matched nothing would pass with nothing tested.

@@ -1,6 +1,8 @@
 #pragma once
-// The drawing layer off-screen (every headless run) and shown on SDL's OpenGL
-// renderer in an 800 x 600 window (desktops with a GPU). The game draws its
+// The drawing layer off-screen (every headless run), shown on SDL's OpenGL
+// renderer in an 800 x 600 window (desktops with a GPU), and drawn straight
+// into an 800 x 600 window's own surface (desktops without one; the
+// surface's picture read back from the X server after it is put there). The game draws its
 // frame itself either way; on OpenGL each test ends by checking that the
 // frame the window shows is, to the byte, the frame drawn in memory. The
 // OpenGL cases need an X display of any size; they are run by
@@ -20,10 +22,15 @@
 
 namespace harness {
 
-enum class renderer { software, opengl };
+// software: off-screen; opengl: through the texture of SDL's OpenGL renderer;
+// surface: straight into the window's own surface on an X display without a
+// GPU, the game's default there.
+enum class renderer { software, opengl, surface };
 
 inline std::string renderer_name(const ::testing::TestParamInfo<renderer>& info) {
-    return info.param == renderer::software ? "software" : "opengl";
+    return info.param == renderer::software ? "software"
+           : info.param == renderer::opengl ? "opengl"
+                                            : "surface";
 }
 
 class renderer_test : public ::testing::TestWithParam<renderer> {
@@ -36,10 +43,16 @@ class renderer_test : public ::testing::TestWithParam<renderer> {
         if (gl()) {
             opt.renderer = "opengl";
             opt.screen = display::screen_mode::window;
+        } else if (surface()) {
+            opt.screen = display::screen_mode::window; // the renderer the display picks
         } else {
             opt.headless = true;
         }
         ASSERT_TRUE(display::open(opt, error)) << error;
+        if (surface()) {
+            const std::string d = display::describe();
+            ASSERT_EQ(d.rfind("window surface", 0), 0u) << d;
+        }
         if (gl()) {
             // Shown at its own size, every pixel as it is.
             const std::string d = display::describe();
@@ -56,11 +69,12 @@ class renderer_test : public ::testing::TestWithParam<renderer> {
         }
     }
     void TearDown() override {
-        if (gl() && frame::get()) expect_shown_as_drawn();
+        if ((gl() || surface()) && frame::get()) expect_shown_as_drawn();
         display::close();
         SDL_Quit();
     }
     bool gl() const { return GetParam() == renderer::opengl; }
+    bool surface() const { return GetParam() == renderer::surface; }
     // The window shows the frame in memory, every pixel as it is.
     static void expect_shown_as_drawn() {
         const std::vector<std::uint32_t> drawn = frame::read_pixels();
@@ -82,4 +96,6 @@ class renderer_test : public ::testing::TestWithParam<renderer> {
     INSTANTIATE_TEST_SUITE_P(Software, suite, ::testing::Values(harness::renderer::software),      \
                              harness::renderer_name);                                              \
     INSTANTIATE_TEST_SUITE_P(OpenGL, suite, ::testing::Values(harness::renderer::opengl),          \
+                             harness::renderer_name);                                              \
+    INSTANTIATE_TEST_SUITE_P(Surface, suite, ::testing::Values(harness::renderer::surface),        \
                              harness::renderer_name)

@@ -50,7 +50,7 @@ TEST_P(Draw, StateClampsWhatIsSetAndOpeningTheDisplayResetsIt) {
     std::string error;
     display::options opt;
     opt.pacing = false;
-    opt.headless = !gl();
+    opt.headless = !gl() && !surface();
     opt.renderer = gl() ? "opengl" : "";
     opt.screen = display::screen_mode::window;
     ASSERT_TRUE(display::open(opt, error)) << error;
