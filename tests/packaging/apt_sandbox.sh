@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # An apt of its own for the packaging tests, which source this file.
 #   apt_sandbox DIR   makes DIR/apt.conf, for APT_CONFIG: empty package lists,
 #                     cache, sources.list and sources.list.d, all in DIR; the

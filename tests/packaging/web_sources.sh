@@ -53,23 +53,23 @@ if [ $got -eq 0 ] && [ "$(tail -n 1 "$work/out")" = "$dest" ]; then ok; else
         "output: $(cat "$work/out")"
 fi
 
-# Each tree, unpacked by dpkg-source (its debian/ folder), with the files
-# web/CMakeLists.txt builds from.
-for tree in "libsdl2 CMakeLists.txt include/SDL.h src/audio/emscripten/SDL_emscriptenaudio.c" \
-    "libogg src/framing.c include/ogg/ogg.h" \
-    "libvorbis lib/vorbisfile.c include/vorbis/codec.h"; do
-    set -- $tree
+# check_tree PACKAGE FILE...: the package's tree, unpacked by dpkg-source (its
+# debian/ folder), with files web/CMakeLists.txt builds from.
+check_tree() {
     package=$1
     shift
     dir=$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name "$package-[0-9]*" | head -n 1)
     if [ -z "$dir" ]; then
         fail "no $package-<version> folder in $dest: $(ls "$dest" 2> /dev/null)"
-        continue
+        return
     fi
     for file in debian/changelog "$@"; do
         if [ -f "$dir/$file" ]; then ok; else fail "$package: $file is missing in $dir"; fi
     done
-done
+}
+check_tree libsdl2 CMakeLists.txt include/SDL.h src/audio/emscripten/SDL_emscriptenaudio.c
+check_tree libogg src/framing.c include/ogg/ogg.h
+check_tree libvorbis lib/vorbisfile.c include/vorbis/codec.h
 
 snapshot > "$work/after"
 if cmp -s "$work/before" "$work/after"; then ok; else
