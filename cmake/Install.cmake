@@ -182,4 +182,9 @@ if(BUILD_TESTING)
     set_tests_properties(packaging.launcher packaging.validate packaging.install_tree
                          packaging.install_deps packaging.apt_lists_lock packaging.package_preset
                          PROPERTIES TIMEOUT 120)
+    # scripts/web fetching Debian's sources through an apt with only `deb` lines,
+    # in a sandbox. It downloads from Debian's archive: skipped when offline.
+    add_test(NAME packaging.web_sources
+             COMMAND sh "${_voltrane_tests}/web_sources.sh" "${CMAKE_CURRENT_SOURCE_DIR}/scripts/web")
+    set_tests_properties(packaging.web_sources PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()

@@ -11,6 +11,7 @@
 set -u
 script=$1
 . "$(dirname "$0")/tally.sh"
+. "$(dirname "$0")/apt_sandbox.sh"
 if [ "$(id -u)" -ne 0 ]; then
     echo "apt_lists_lock: skipped, install-deps only updates as root or through sudo"
     exit 0
@@ -22,15 +23,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/sources.list.d"
-: > "$work/sources.list"
-cat > "$work/apt.conf" << EOF
-Dir::State::Lists "$work/lists/";
-Dir::State::status "$work/status";
-Dir::Cache "$work/cache/";
-Dir::Etc::SourceList "$work/sources.list";
-Dir::Etc::SourceParts "$work/sources.list.d/";
-EOF
+apt_sandbox "$work"
+echo "Dir::State::status \"$work/status\";" >> "$work/apt.conf"
 
 # hold_lists_lock: holds the lock until $work/release exists.
 hold_lists_lock() {
