@@ -11,6 +11,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
 #include "web/music.h"
+#include "web/rgba.h"
 
 #include <emscripten.h>
 
@@ -69,21 +70,10 @@ EM_JS(void, page_toggle_fullscreen, (), {
 EM_JS(int, page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 // clang-format on
 
-// ARGB words to the canvas's R, G, B, A bytes, opaque: in memory each word's
-// bytes are B, G, R, A, so R and B trade places.
-// The compiler makes the loop four pixels at a time where the browser has SIMD;
-// it runs as fast as memory lets it, twice a clear of the frame.
-void to_rgba(const std::uint32_t* px, std::uint32_t* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t p = px[i];
-        out[i] = 0xff000000u | ((p >> 16) & 0xffu) | (p & 0xff00u) | ((p & 0xffu) << 16);
-    }
-}
-
 void show_picture() {
     if (!frame::get()) return;
     s.rgba.resize(static_cast<std::size_t>(width) * height);
-    to_rgba(frame::get()->pixels(), s.rgba.data(), s.rgba.size());
+    web_rgba::convert(frame::get()->pixels(), s.rgba.data(), s.rgba.size());
     page_put_frame(s.rgba.data(), width, height);
 }
 

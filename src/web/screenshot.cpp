@@ -5,10 +5,13 @@
 
 #include "draw/frame.h"
 #include "platform/numbered_name.h"
+#include "web/rgba.h"
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace screenshot {
 namespace {
@@ -20,10 +23,16 @@ struct state {
 state s;
 
 // clang-format off
-EM_JS(void, page_download_picture, (const char* file_name), {
+// The picture is the game's frame itself, put on a canvas of its own: what
+// the page's canvas shows may carry more (a watched recording's controls).
+EM_JS(void, page_download_picture, (const char* file_name, const void* rgba, int w, int h), {
     var name = UTF8ToString(file_name);
-    var canvas = Module["canvas"];
-    if (!canvas || !canvas.toBlob) return;
+    var canvas = document.createElement("canvas");
+    if (!canvas.toBlob) return;
+    canvas.width = w;
+    canvas.height = h;
+    var picture = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + w * h * 4)), w, h);
+    canvas.getContext("2d").putImageData(picture, 0, 0);
     canvas.toBlob(function(blob) {
         if (!blob) return;
         var link = document.createElement("a");
@@ -41,7 +50,9 @@ EM_JS(void, page_download_picture, (const char* file_name), {
 // named the first of its second.
 void save_now() {
     s.last = numbered_name::name("VOLTRANE_", numbered_name::now(), 1, ".png");
-    page_download_picture(s.last.c_str());
+    std::vector<std::uint32_t> px = frame::read_pixels();
+    web_rgba::convert(px.data(), px.data(), px.size());
+    page_download_picture(s.last.c_str(), px.data(), frame::width, frame::height);
 }
 
 } // namespace
