@@ -289,6 +289,25 @@ const font& current_font() {
     return st.current;
 }
 
+settings current_settings() {
+    return {color(),
+            st.a,
+            st.rotation,
+            st.origin_x,
+            st.origin_y,
+            st.current,
+            {st.clear_r, st.clear_g, st.clear_b}};
+}
+
+void restore(const settings& s) {
+    set_color(s.color.r, s.color.g, s.color.b);
+    set_alpha(s.alpha);
+    set_rotation(s.rotation);
+    set_origin(s.origin_x, s.origin_y);
+    set_font(s.typeface);
+    set_clear_color(s.clear_color.r, s.clear_color.g, s.clear_color.b);
+}
+
 void clear() {
     if (!out()) return;
     flush_held();

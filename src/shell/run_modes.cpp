@@ -8,6 +8,7 @@
 #include "shell/keepsake.h"
 #include "shell/playback.h"
 #include "shell/recorder.h"
+#include "shell/watching.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,12 +16,6 @@
 
 namespace run_modes {
 namespace {
-
-// The recorded player looked at the game-over screen for a while; the viewer
-// gets a moment too.
-void linger_on_game_over() {
-    keys::linger(2000);
-}
 
 // Runs the game that shell::startup has just started with the clock value
 // `seed`, recording it into `rec`, until it exits or its window is closed.
@@ -139,9 +134,7 @@ int watch_replay(const std::string& path, shell::startup_options opt) {
         std::fprintf(stderr, "voltrane: %s\n", error.c_str());
         return 1;
     }
-    keys::set_wait_hook(&linger_on_game_over);
-    const replay::playback p = replay::play_back(r);
-    keys::set_wait_hook(nullptr);
+    const replay::playback p = replay::watch(r);
     shell::shutdown();
     const std::string shown = text::printable(path);
     if (p.diverged) {
