@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -120,6 +121,33 @@ int watch_bench(const char* recording_path) {
                         static_cast<unsigned>(*w.result().diverged), w.result().why.c_str());
             status = 1;
         }
+    }
+    shell::shutdown();
+
+    // Watching from the start at normal speed: each frame shown, then five
+    // milliseconds of reading ahead, as the window does; ten seconds of it.
+    std::filesystem::remove("scores.dat");
+    if (!dev::start_headless(r.seed, false, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    {
+        replay::watcher w(r);
+        const auto t = clk::now();
+        for (int i = 0; i < 600 && !w.ended(); ++i) {
+            w.play_next();
+            w.read_ahead(~0u, clk::now() + std::chrono::milliseconds(5));
+        }
+        const double ms = ms_since(t);
+        const double per_second = static_cast<double>(w.result().frames) / 10.0;
+        std::printf("reading ahead while watching at 1x: %u frames reached after 10 s of "
+                    "watching (%.0f ms of work), %.0f frames a second: the whole recording "
+                    "read in %.0f s of watching\n",
+                    static_cast<unsigned>(w.result().frames), ms, per_second,
+                    static_cast<double>(last) / per_second);
+        const auto j = clk::now();
+        w.go_to(w.result().frames);
+        std::printf("then a jump to the furthest frame reached: %.1f ms\n", ms_since(j));
     }
     shell::shutdown();
     return status;

@@ -41,8 +41,9 @@ void settle_color() {
 raster::target* redirected = nullptr;
 
 raster::target* out() {
-    raster::target* frame = frame::to_draw_on();
-    return redirected ? redirected : frame;
+    // Drawing sent elsewhere leaves the frame as it is: no frame is under way.
+    if (redirected) return redirected;
+    return frame::to_draw_on();
 }
 
 int clamp_byte(int v) {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <string>
 
 namespace replay {
@@ -152,20 +153,63 @@ void watcher::skip(std::uint32_t frames) {
     }
 }
 
+void watcher::stand_on(const shell::kept_state& k, std::uint32_t frame) {
+    k.restore();
+    frame_ = frame;
+    ended_ = false;
+    next_key_ = static_cast<std::size_t>(first_of_frame(r_.keys, frame_ + 1) - r_.keys.begin());
+}
+
 void watcher::go_to(std::uint64_t frame) {
     if (out_.diverged) return;
     const std::uint64_t target = std::clamp<std::uint64_t>(frame, 1, total_);
-    const auto stand_on = static_cast<std::uint32_t>(target - 1); // the frame before it
-    const std::size_t i = std::min<std::size_t>(stand_on / keep_every, kept_.size() - 1);
+    const auto stand = static_cast<std::uint32_t>(target - 1); // the frame before it
+    const std::size_t i = std::min<std::size_t>(stand / keep_every, kept_.size() - 1);
     const auto kept_at = static_cast<std::uint32_t>(i * keep_every);
-    if (stand_on < frame_ || kept_at > frame_) {
-        kept_[i].restore();
-        frame_ = kept_at;
-        ended_ = false;
-        next_key_ = static_cast<std::size_t>(first_of_frame(r_.keys, frame_ + 1) - r_.keys.begin());
+    // Leaving the furthest frame reached: its state is where reading ahead
+    // goes on from.
+    if (frame_ == reached_ && (stand < frame_ || kept_at > frame_) && ahead_at_ != reached_) {
+        ahead_ = shell::kept_state::take();
+        ahead_at_ = reached_;
     }
-    skip(stand_on - frame_);
+    const bool ahead_is_nearer = ahead_ && ahead_at_ == reached_ && stand >= reached_ &&
+                                 reached_ > frame_ && reached_ > kept_at;
+    if (ahead_is_nearer)
+        stand_on(*ahead_, reached_);
+    else if (stand < frame_ || kept_at > frame_)
+        stand_on(kept_[i], kept_at);
+    skip(stand - frame_);
     play_frame();
+}
+
+void watcher::read_ahead(std::uint32_t frames, std::chrono::steady_clock::time_point until) {
+    if (ended() || ahead_stopped_ || reached_ >= total_ || frames == 0) return;
+    if (frame_ != reached_ && !(ahead_ && ahead_at_ == reached_)) return;
+    const shell::kept_state here = shell::kept_state::take();
+    const std::uint32_t shown = frame_;
+    if (frame_ != reached_) stand_on(*ahead_, reached_);
+    {
+        const unseen_frames unseen(unseen_);
+        for (std::uint32_t n = 0; n < frames && play_frame(); ++n)
+            if (n % 8 == 7 && std::chrono::steady_clock::now() >= until) break;
+    }
+    if (out_.diverged) {
+        // Not told yet: the viewer finds it on reaching that frame, as the
+        // frame is played again the same way. Up to the one before, all is
+        // checked.
+        ahead_stopped_ = true;
+        reached_ = *out_.diverged - 1;
+        out_.frames = reached_;
+        out_.diverged.reset();
+        out_.why.clear();
+        std::erase_if(out_.digests, [&](const digest_mark& d) { return d.frame > reached_; });
+        ahead_.reset();
+    } else {
+        ahead_ = shell::kept_state::take();
+        ahead_at_ = reached_;
+    }
+    // Back to the frame shown.
+    stand_on(here, shown);
 }
 
 std::size_t watcher::kept_bytes() const {
@@ -352,14 +396,23 @@ void shown_wait() {
     }
 }
 
+using clock = std::chrono::steady_clock;
+
+// The time left over between two frames shown, a good part of it, goes to
+// reading ahead.
+void read_ahead(watcher& w, int ms) {
+    w.read_ahead(std::numeric_limits<std::uint32_t>::max(),
+                 clock::now() + std::chrono::milliseconds(ms));
+}
+
 void play_on(session& s) {
     watcher& w = *s.w;
-    using clock = std::chrono::steady_clock;
     switch (s.speed) {
     case 0:
     case 1:
-        // Each frame stays on the screen four or two frames' time.
-        if (w.play_next()) keys::linger(s.speed == 0 ? 50 : 17);
+        // Each frame stays on the screen four or two frames' time, reading
+        // ahead included.
+        if (w.play_next()) keys::linger(s.speed == 0 ? 45 : 12);
         break;
     case fastest: {
         // As many frames unseen as fit in one frame's time, then one shown.
@@ -374,6 +427,7 @@ void play_on(session& s) {
         w.play_next();
         break;
     }
+    if (s.speed != fastest) read_ahead(w, 5);
 }
 
 } // namespace
@@ -398,9 +452,10 @@ playback watch(const recording& r) {
         while (!w.ended()) {
             take_requests(s);
             if (w.ended()) break;
-            if (s.paused)
-                keys::linger(15);
-            else
+            if (s.paused) {
+                keys::linger(5);
+                read_ahead(w, 10);
+            } else
                 play_on(s);
         }
         out = w.result();

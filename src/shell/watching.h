@@ -11,14 +11,22 @@
 // every frame it passes. Frames played again after a jump back are checked
 // again all the same.
 //
+// Between the frames it shows, the watcher reads ahead: it plays on unseen
+// from the furthest frame reached, keeping states and checking digests on the
+// way, and then puts the game back on the frame shown. Soon every part of the
+// recording is near a kept state. A divergence met ahead is not told then: it
+// is there for the viewer to reach, as without reading ahead.
+//
 // Nothing here depends on the host: the desktop's window and the page drive
 // it alike, with the requests the router takes from the viewer.
 #include "shell/kept_state.h"
 #include "shell/playback.h"
 #include "shell/replay.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace replay {
@@ -42,6 +50,10 @@ class watcher {
     void go_to(std::uint64_t frame);
     // Plays up to `frames` more frames unseen; fewer where the playback ends.
     void skip(std::uint32_t frames);
+    // Plays on unseen beyond the furthest frame reached, up to `frames` of
+    // them, for as long as the clock is before `until`, and puts the game back
+    // on the frame shown.
+    void read_ahead(std::uint32_t frames, std::chrono::steady_clock::time_point until);
 
     // Ended: the last frame played, or the game went another way than the
     // recorded one. A jump back from the last frame plays on again; a
@@ -66,6 +78,8 @@ class watcher {
     // Plays frame frame_ + 1; false when the playback has ended.
     bool play_frame();
     bool diverge(std::uint32_t frame, const char* why);
+    // Takes back a kept state: the game stands after frame `frame` again.
+    void stand_on(const shell::kept_state& k, std::uint32_t frame);
 
     const recording& r_;
     std::uint64_t total_;
@@ -75,6 +89,11 @@ class watcher {
     bool ended_ = false;
     bool unseen_ = false;
     std::vector<shell::kept_state> kept_; // kept_[i]: after frame i * keep_every
+    // The state after frame reached_ while the viewer is behind it, once it
+    // has been left; and whether reading ahead met a divergence.
+    std::optional<shell::kept_state> ahead_;
+    std::uint32_t ahead_at_ = 0;
+    bool ahead_stopped_ = false;
     playback out_;
     frame_hook after_frame_ = nullptr;
 };

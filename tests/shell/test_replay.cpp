@@ -13,6 +13,7 @@
 #include "world/state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -531,22 +532,29 @@ TEST_P(KeptRecording, AJumpPlaysOnAsTheStraightRunDid) {
     struct jump {
         std::uint64_t to;
         std::uint32_t then_play;
+        std::uint32_t then_read_ahead = 0;
     };
     const jump jumps[] = {
-        {4321, 30},                    // forward from the start, over frames never played
-        {1234, 700},                   // back to a kept state, and on past the next one
-        {4321 + 5, 5},                 // forward within the frames reached, past a kept state
-        {1, 10},                       // the start
-        {600, 1},                      // the frame a state is kept after, and the next
-        {601, 1},       {last - 2, 2}, // on to the very end
-        {last, 0},                     // the last frame again, from the end
-        {last + 99, 0},                // beyond the end: the last
+        {20, 5, 3000},    // reading ahead from the frames reached
+        {4321, 30},       // forward, from the state read ahead to, over frames never played
+        {1234, 700, 100}, // back to a kept state, on past the next one, reading further
+        {4321 + 5, 5},    // forward within the frames reached, past a kept state
+        {1, 10},          // the start
+        {600, 1},         // the frame a state is kept after, and the next
+        {601, 1, last},   // and reading ahead to the end
+        {last - 2, 2},    // on to the very end
+        {last, 0},        // the last frame again, from the end
+        {last + 99, 0},   // beyond the end: the last
     };
+    const auto far_off = std::chrono::steady_clock::now() + std::chrono::hours(1);
     for (const jump& j : jumps) {
         w.go_to(j.to);
         EXPECT_EQ(w.frame(), std::min<std::uint64_t>(j.to, last));
         for (std::uint32_t i = 0; i < j.then_play; ++i)
             w.play_next();
+        const std::uint32_t shown = w.frame();
+        w.read_ahead(j.then_read_ahead, far_off);
+        EXPECT_EQ(w.frame(), shown) << "reading ahead moved the frame shown";
         ASSERT_FALSE(w.result().diverged)
             << "jump to " << j.to << ": frame " << *w.result().diverged << ": " << w.result().why;
     }
@@ -576,14 +584,23 @@ TEST_F(Replay, AJumpOverAWrongDigestStopsThere) {
     struct wrong {
         std::size_t digest; // which one is made wrong
         std::uint64_t jump_to;
+        std::uint32_t read_ahead_first; // from frame 30
     };
-    for (const wrong c : {wrong{29, 3000}, wrong{0, 9000}, wrong{59, 3600}}) {
+    const auto far_off = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    for (const wrong c : {wrong{29, 3000, 0}, wrong{0, 9000, 0}, wrong{59, 3600, 0},
+                          wrong{29, 3000, 5000}, wrong{59, 4000, 3500}}) {
         replay::recording bad = r;
         bad.digests.at(c.digest).digest ^= 1;
         const std::uint32_t at = bad.digests[c.digest].frame;
         std::filesystem::remove(score_file::name);
         restart(bad.seed);
         replay::watcher w(bad);
+        w.go_to(30); // before the first digest
+        // Reading ahead over the wrong digest tells nothing yet: the viewer
+        // has not reached it.
+        w.read_ahead(c.read_ahead_first, far_off);
+        ASSERT_FALSE(w.result().diverged) << "read ahead over frame " << at;
+        EXPECT_EQ(w.frame(), 30u);
         w.go_to(c.jump_to);
         ASSERT_TRUE(w.result().diverged) << "jump to " << c.jump_to;
         EXPECT_EQ(*w.result().diverged, at);
