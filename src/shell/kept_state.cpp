@@ -148,13 +148,19 @@ void kept_state::restore() const {
     keys::resume_at(tape_);
     draw::restore(drawing_);
 
-    // Written only when it differs: a write waits for the disk.
+    // Written only when it differs. A kept game is only ever taken back in a
+    // playback's folder of its own, whose file is no one else's: written
+    // straight, without waiting for the disk as a player's table is.
     if (read_score_file() == score_file_) return;
-    std::string error;
-    if (!score_file_)
+    if (!score_file_) {
         std::remove(score_file::name);
-    else if (!files::write_all(score_file::name, *score_file_, error))
-        std::fprintf(stderr, "voltrane: %s\n", text::printable(error).c_str());
+        return;
+    }
+    std::FILE* f = std::fopen(score_file::name, "wb");
+    const bool written =
+        f && std::fwrite(score_file_->data(), 1, score_file_->size(), f) == score_file_->size();
+    if ((f && std::fclose(f) != 0) || !written)
+        std::fprintf(stderr, "voltrane: the score file of the playback could not be put back\n");
 }
 
 std::size_t kept_state::bytes() const {
