@@ -427,7 +427,8 @@ void play_on(session& s) {
         w.play_next();
         break;
     }
-    if (s.speed != fastest) read_ahead(w, 5);
+    // Faster, the time between two frames shown goes to the frames unseen.
+    if (s.speed <= normal_speed) read_ahead(w, 5);
 }
 
 } // namespace
