@@ -7,8 +7,9 @@
 #     another window (xlogo) and uncovered, is shown again as it was;
 #   - the viewer's controls: P stops the picture and starts it again, Right
 #     steps one frame, Left goes ten seconds back to the very picture a
-#     straight run shows there, Up doubles the frames a second, and a click
-#     on the progress bar goes to the frame there (the frames told apart by
+#     straight run shows there, Up doubles the frames a second, a click on
+#     the progress bar goes to the frame there, Home to the first, and Space
+#     stops and starts as P does (the frames told apart by
 #     their screenshots' fingerprints, against every frame of a headless
 #     playback);
 #   - Escape stops the playback: status 0, nothing on stderr.
@@ -220,6 +221,19 @@ press p
 clicked=$(screenshot_frame)
 [ "$clicked" != none ] && [ "$clicked" -ge 5350 ] && [ "$clicked" -le 5600 ] ||
     fail "a click on the middle of the progress bar went to frame $clicked"
+done_case
+
+# Home goes to the first frame; Space starts and stops the picture as P does.
+press Home
+home=$(screenshot_frame)
+[ "$home" = 1 ] || fail "Home showed frame $home"
+press space
+sleep 1
+press space
+sleep 0.3
+after_space=$(screenshot_frame)
+[ "$after_space" != none ] && [ "$after_space" -gt 1 ] && [ "$after_space" = "$(screenshot_frame)" ] ||
+    fail "Space from the first frame, a second, and Space again: frame $after_space, and on"
 done_case
 
 escape_until_gone
