@@ -87,6 +87,32 @@ std::optional<std::vector<std::uint8_t>> read_score_file() {
 
 } // namespace
 
+kept_ships::kept_ships(kept_ships&& other) noexcept : all(std::move(other.all)) {
+    other.all.clear();
+}
+
+kept_ships& kept_ships::operator=(kept_ships&& other) noexcept {
+    if (this != &other) {
+        let_go();
+        all = std::move(other.all);
+        other.all.clear();
+    }
+    return *this;
+}
+
+kept_ships::~kept_ships() {
+    let_go();
+}
+
+// Only ships in the list refer to others: one that had left let go then.
+void kept_ships::let_go() {
+    for (const auto& s : all) {
+        s->enemy.reset();
+        s->glyph_target.reset();
+    }
+    all.clear();
+}
+
 kept_state kept_state::take() {
     draw::internal::flush();
     kept_state k;
@@ -95,13 +121,14 @@ kept_state kept_state::take() {
     // the copy kept in the list.
     glyph_list.for_each(
         [&](const std::shared_ptr<glyph>& p) { k.glyphs_.push_back(g.glyph_ref(p)); });
-    player_list.for_each([&](const std::shared_ptr<player>& p) { k.ships_.push_back(g.ship(p)); });
+    player_list.for_each(
+        [&](const std::shared_ptr<player>& p) { k.ships_.all.push_back(g.ship(p)); });
     bullet_list.for_each(
         [&](const std::shared_ptr<bullet>& b) { k.bullets_.push_back(g.shot(*b)); });
     particle_list.for_each(
         [&](const std::shared_ptr<particle>& p) { k.particles_.push_back(g.copy(*p)); });
     chunk_list.for_each([&](const std::shared_ptr<chunk>& c) { k.chunks_.push_back(g.copy(*c)); });
-    k.ships_gone_ = g.ships() - k.ships_.size();
+    k.ships_gone_ = g.ships() - k.ships_.all.size();
     k.glyphs_gone_ = g.glyphs() - k.glyphs_.size();
 
     k.mode_ = game::mode;
@@ -126,7 +153,7 @@ void kept_state::restore() const {
     graph_copy g(true);
     for (const auto& p : glyphs_)
         glyph::put_back(g.glyph_ref(p));
-    for (const auto& p : ships_)
+    for (const auto& p : ships_.all)
         player_list.append(g.ship(p));
     for (const auto& b : bullets_)
         bullet_list.append(g.shot(*b));
@@ -171,8 +198,8 @@ std::size_t kept_state::bytes() const {
         return v.capacity() * sizeof(v[0]) + v.size() * (each + per_block);
     };
     std::size_t n = sizeof *this;
-    n += of(ships_, sizeof(player)) + of(bullets_, sizeof(bullet)) + of(glyphs_, sizeof(glyph)) +
-         of(particles_, sizeof(particle)) + of(chunks_, sizeof(chunk));
+    n += of(ships_.all, sizeof(player)) + of(bullets_, sizeof(bullet)) +
+         of(glyphs_, sizeof(glyph)) + of(particles_, sizeof(particle)) + of(chunks_, sizeof(chunk));
     n += ships_gone_ * (sizeof(player) + per_block) + glyphs_gone_ * (sizeof(glyph) + per_block);
     if (score_file_) n += score_file_->capacity();
     return n;

@@ -29,6 +29,22 @@ struct chunk;
 
 namespace shell {
 
+// Kept ships, which may refer to each other (two pilots chasing each other):
+// in the game a ship lets go of its references as it leaves its list, and a
+// kept one, in no list, lets go of them as the copy goes.
+class kept_ships {
+  public:
+    kept_ships() = default;
+    kept_ships(kept_ships&& other) noexcept;
+    kept_ships& operator=(kept_ships&& other) noexcept;
+    ~kept_ships();
+
+    std::vector<std::shared_ptr<player>> all;
+
+  private:
+    void let_go();
+};
+
 class kept_state {
   public:
     // The game as it stands now; between two frames.
@@ -40,7 +56,7 @@ class kept_state {
     std::size_t bytes() const;
 
   private:
-    std::vector<std::shared_ptr<player>> ships_;
+    kept_ships ships_;
     std::vector<std::shared_ptr<bullet>> bullets_;
     std::vector<std::shared_ptr<glyph>> glyphs_;
     std::vector<std::shared_ptr<particle>> particles_;

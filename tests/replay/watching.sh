@@ -28,8 +28,14 @@ trap '[ -z "$cover_pid" ] || kill "$cover_pid" 2> /dev/null; cleanup' EXIT
 
 start_xvfb 1024x768 || exit 1
 
+# The frames tool, with the display's libdbus leak at exit not counted against
+# it on the sanitizer build, as for the game.
+frames() {
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../process/lsan-x11.supp:print_suppressions=0" \
+        "$frames_tool" "$@"
+}
 # Every frame's picture as a straight headless playback draws it.
-"$frames_tool" "$here/seven_games.vrec" > frames.txt || { echo "FAIL: the headless playback failed"; exit 1; }
+frames "$here/seven_games.vrec" > frames.txt || { echo "FAIL: the headless playback failed"; exit 1; }
 # F12 saves here.
 export XDG_PICTURES_DIR="$work/pictures"
 
@@ -136,7 +142,7 @@ screenshot_frame() {
     [ -n "$new" ] || { echo none; return; }
     sleep 0.2 # written whole
     local digest
-    digest=$("$frames_tool" --picture "$XDG_PICTURES_DIR/VOLTRANE/$new" | awk '{ print $2 }')
+    digest=$(frames --picture "$XDG_PICTURES_DIR/VOLTRANE/$new" | awk '{ print $2 }')
     awk -v d="$digest" '$1 == "frame" && $3 == d { print $2; found = 1; exit }
         END { if (!found) print "none" }' frames.txt
 }
