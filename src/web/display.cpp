@@ -29,6 +29,7 @@ struct state {
     bool pacing = false;
     std::vector<std::uint32_t> rgba; // the frame in the canvas's byte order
     unsigned unpaced = 0;            // frames since the page last had a turn
+    bool unseen = false;             // frames finished and not shown (set_unseen)
 };
 state s;
 
@@ -65,6 +66,7 @@ EM_JS(int, page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 // ARGB words to the canvas's R, G, B, A bytes, opaque.
 void show_picture() {
     if (!frame::get()) return;
+    const frame::covered with_cover;
     const std::uint32_t* px = frame::get()->pixels();
     s.rgba.resize(static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < s.rgba.size(); ++i) {
@@ -136,8 +138,17 @@ const char* pacing_mode() {
     return s.pacing ? "vsync" : "none";
 }
 
+void set_unseen(bool unseen) {
+    s.unseen = unseen;
+}
+
 void present() {
     if (!frame::get()) return;
+    if (s.unseen) {
+        draw::internal::flush();
+        frame::presented();
+        return;
+    }
     draw::internal::flush();
     show_picture();
     // The canvas holds the finished frame now: a screenshot is taken from it.
