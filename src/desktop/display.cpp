@@ -269,9 +269,12 @@ bool compose_picture() {
 
 void show_picture() {
     choose_path();
-    if (s.surface)
+    if (s.surface) {
+        // The frame is what the window shows: the cover goes on it for as long
+        // as it takes to hand it over, and comes off again.
+        const frame::covered with_cover;
         SDL_UpdateWindowSurface(s.window);
-    else if (compose_picture())
+    } else if (compose_picture())
         SDL_RenderPresent(s.renderer);
 }
 
