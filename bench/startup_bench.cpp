@@ -9,6 +9,7 @@
 //   SDL_AUDIODRIVER=dummy xvfb-run ... voltrane_bench startup [RUNS]   the start-up figures alone
 #include "frame_bench.h"
 #include "keepsake_bench.h"
+#include "watch_bench.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     // "record [N]": what keeping every game as a recording costs, headless.
     if (argc > 1 && std::string(argv[1]) == "record")
         return keepsake_bench(argc > 2 ? std::atoi(argv[2]) : 3600);
+    // "watch RECORDING": what watching it costs: memory kept and jumps.
+    if (argc > 2 && std::string(argv[1]) == "watch") return watch_bench(argv[2]);
     // "startup [RUNS]": the music decode and start-up figures, without the frames.
     const bool startup_only = argc > 1 && std::string(argv[1]) == "startup";
     if (startup_only) {

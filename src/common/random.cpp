@@ -36,6 +36,10 @@ std::uint64_t state() {
     return generator.state;
 }
 
+void set_state(std::uint64_t s) {
+    generator.state = s;
+}
+
 int range(int a, int b) {
     const std::int64_t lo = a < b ? a : b;
     const std::int64_t hi = a < b ? b : a;

@@ -11,4 +11,7 @@ void seed(std::uint64_t s);
 int range(int a, int b);
 // The generator's whole state, read without drawing a number (replays compare it).
 std::uint64_t state();
+// Puts the generator back in a state read by state(): a kept game taken back
+// draws the very numbers it drew the first time.
+void set_state(std::uint64_t s);
 } // namespace rng

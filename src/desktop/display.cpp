@@ -59,6 +59,7 @@ struct state {
     // Where the window was, and its size, when it last went full-screen.
     SDL_Rect window_rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
     bool watching = false; // window events watched (see show_kept)
+    bool unseen = false;   // frames finished and not shown (set_unseen)
 };
 state s;
 
@@ -252,7 +253,10 @@ bool choose_path() {
 // game's own size every pixel is shown as it is.
 bool compose_picture() {
     if (!s.renderer || !s.shown || !frame::get()) return false;
-    SDL_UpdateTexture(s.shown, nullptr, frame::get()->pixels(), width * 4);
+    {
+        const frame::covered with_cover;
+        SDL_UpdateTexture(s.shown, nullptr, frame::get()->pixels(), width * 4);
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s.renderer, &w, &h);
     SDL_SetTextureScaleMode(s.shown,
@@ -265,9 +269,12 @@ bool compose_picture() {
 
 void show_picture() {
     choose_path();
-    if (s.surface)
+    if (s.surface) {
+        // The frame is what the window shows: the cover goes on it for as long
+        // as it takes to hand it over, and comes off again.
+        const frame::covered with_cover;
         SDL_UpdateWindowSurface(s.window);
-    else if (compose_picture())
+    } else if (compose_picture())
         SDL_RenderPresent(s.renderer);
 }
 
@@ -542,8 +549,17 @@ const char* pacing_mode() {
     return s.vsync ? "vsync" : "timer";
 }
 
+void set_unseen(bool unseen) {
+    s.unseen = unseen;
+}
+
 void present() {
     if (!frame::get()) return;
+    if (s.unseen) {
+        draw::internal::flush();
+        frame::presented();
+        return;
+    }
     // Sleeps to absolute deadlines on the monotonic clock, never spinning: a
     // wake-up a little late does not move the next deadline.
     draw::internal::flush();

@@ -41,8 +41,9 @@ void settle_color() {
 raster::target* redirected = nullptr;
 
 raster::target* out() {
-    raster::target* frame = frame::to_draw_on();
-    return redirected ? redirected : frame;
+    // Drawing sent elsewhere leaves the frame as it is: no frame is under way.
+    if (redirected) return redirected;
+    return frame::to_draw_on();
 }
 
 int clamp_byte(int v) {
@@ -287,6 +288,25 @@ float origin_y() {
 }
 const font& current_font() {
     return st.current;
+}
+
+settings current_settings() {
+    return {color(),
+            st.a,
+            st.rotation,
+            st.origin_x,
+            st.origin_y,
+            st.current,
+            {st.clear_r, st.clear_g, st.clear_b}};
+}
+
+void restore(const settings& s) {
+    set_color(s.color.r, s.color.g, s.color.b);
+    set_alpha(s.alpha);
+    set_rotation(s.rotation);
+    set_origin(s.origin_x, s.origin_y);
+    set_font(s.typeface);
+    set_clear_color(s.clear_color.r, s.clear_color.g, s.clear_color.b);
 }
 
 void clear() {

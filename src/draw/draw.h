@@ -49,6 +49,30 @@ float origin_x();
 float origin_y();
 const font& current_font();
 
+// The drawing state as a frame leaves it: the game inherits it from frame to
+// frame, so whatever draws between two frames of its own (a pause's picture, a
+// watched recording's controls) or takes the game back to an earlier frame
+// keeps it and puts it back.
+struct settings {
+    rgb color;
+    float alpha, rotation, origin_x, origin_y;
+    font typeface;
+    rgb clear_color;
+};
+settings current_settings();
+void restore(const settings& s);
+// Keeps the drawing state while it lives and puts it back as it goes.
+class settings_kept {
+  public:
+    settings_kept() : kept_(current_settings()) {}
+    ~settings_kept() { restore(kept_); }
+    settings_kept(const settings_kept&) = delete;
+    settings_kept& operator=(const settings_kept&) = delete;
+
+  private:
+    settings kept_;
+};
+
 void clear();
 void point(float x, float y);
 void line(float x1, float y1, float x2, float y2);

@@ -17,6 +17,8 @@ struct frame_state {
     // true while a frame is being drawn, false while the last frame presented
     // is all there is to see (a wait for a key).
     bool started = false;
+    cover_painter cover = nullptr;
+    std::vector<std::uint32_t> under_cover; // the frame's own pixels while it is covered
 };
 frame_state f;
 
@@ -47,6 +49,27 @@ bool under_way() {
 
 void presented() {
     f.started = false;
+}
+
+void set_cover(cover_painter paint) {
+    f.cover = paint;
+}
+
+covered::covered() {
+    if (!f.cover || !f.canvas) return;
+    draw::internal::flush();
+    was_under_way_ = f.started;
+    const std::uint32_t* px = f.canvas->pixels();
+    f.under_cover.assign(px, px + static_cast<std::size_t>(width) * height);
+    f.cover();
+    draw::internal::flush();
+    painted_ = true;
+}
+
+covered::~covered() {
+    if (!painted_ || !f.canvas) return;
+    std::copy(f.under_cover.begin(), f.under_cover.end(), f.canvas->pixels());
+    f.started = was_under_way_;
 }
 
 std::vector<std::uint32_t> read_pixels() {

@@ -28,6 +28,26 @@ bool under_way();
 // The frame has been put on the screen: nothing is under way any more.
 void presented();
 
+// Something drawn over the picture on the screen alone (a watched recording's
+// controls). The frame in memory never keeps it: a screenshot, a digest and
+// the next frame's drawing see the game's picture only. nullptr: none.
+using cover_painter = void (*)();
+void set_cover(cover_painter paint);
+
+// For as long as it lives the frame holds the cover too, drawn over it: a
+// display puts the frame on the screen meanwhile. Then the frame is as it was.
+class covered {
+  public:
+    covered();
+    ~covered();
+    covered(const covered&) = delete;
+    covered& operator=(const covered&) = delete;
+
+  private:
+    bool painted_ = false;
+    bool was_under_way_ = false;
+};
+
 // The pixels last drawn (before or after present), 0xRRGGBB per pixel, row by
 // row; black while no display is open.
 std::vector<std::uint32_t> read_pixels();

@@ -31,7 +31,9 @@ std::vector<std::vector<glyph*>>& cells() {
 } // namespace
 
 void glyph::file() {
-    filed_ = {cell_index(y) * cells_across + cell_index(x), x, y};
+    filed_.cell = cell_index(y) * cells_across + cell_index(x);
+    filed_.x = x;
+    filed_.y = y;
     cells()[static_cast<std::size_t>(filed_.cell)].push_back(this);
 }
 
@@ -68,6 +70,11 @@ void glyph::create(int x, int y) {
     g->y = static_cast<float>(y);
     g->rotation = 10;
     g->rotation_timer = 0;
+    g->file();
+    glyph_list.append(std::move(g));
+}
+
+void glyph::put_back(std::shared_ptr<glyph> g) {
     g->file();
     glyph_list.append(std::move(g));
 }

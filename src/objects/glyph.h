@@ -3,6 +3,7 @@
 #include "world/object_list.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Where a glyph is filed in the grid that finds glyphs by position: bookkeeping
@@ -10,6 +11,12 @@
 struct glyph_filing {
     std::int32_t cell = -1;
     float x = 0, y = 0;
+
+    glyph_filing() = default;
+    // A copy of a glyph (a kept game) lies in no cell until it is filed itself,
+    // and a glyph given another's fields stays in the cell it is filed in.
+    glyph_filing(const glyph_filing&) {}
+    glyph_filing& operator=(const glyph_filing&) { return *this; }
 };
 
 struct glyph {
@@ -21,6 +28,9 @@ struct glyph {
 
     // Makes a glyph at the position, kept inside the arena, and appends it to glyph_list.
     static void create(int x, int y);
+    // Appends a glyph copied from a kept game to glyph_list, filed where it
+    // lies, as a new one is.
+    static void put_back(std::shared_ptr<glyph> g);
     // Spins and draws the glyph.
     void update();
     // Collected: out of glyph_list.

@@ -49,6 +49,12 @@ void present();
 // on the screen, as after a present: F12 saves it, an uncovered window shows it.
 void show_frame();
 
+// Frames drawn and never shown: a watched recording run on faster than the
+// screen shows, or on to the frame it jumps to. While set, present() finishes
+// the frame and neither shows it nor waits for its turn, and no screenshot is
+// taken of it: the next frame shown is the one F12 saves.
+void set_unseen(bool unseen);
+
 // Full-screen to window and back (F11, Alt+Enter): full-screen of the kind in
 // use before, or of the default kind for a game started in a window. The
 // picture stays 800 x 600 and the drawing state is left alone; a picture

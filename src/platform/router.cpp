@@ -7,6 +7,9 @@
 #include "platform/keys.h"
 #include "platform/screenshot.h"
 
+#include <deque>
+#include <optional>
+
 namespace router {
 namespace {
 
@@ -14,6 +17,7 @@ struct state {
     bool in_play = false;
     bool pause_asked = false;
     bool escape_on_title = true;
+    std::deque<watch_request> watch_asked;
 };
 state s;
 
@@ -90,10 +94,54 @@ bool is_escape(const SDL_Event& ev) {
     return ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK;
 }
 
+// A key or a click that asks something of a watched recording. The picture
+// is the renderer's logical 800 x 600, so a click comes in its pixels
+// whatever the window's size; a touch comes as a fraction of the surface.
+std::optional<watch_request> watch_request_of(const SDL_Event& ev) {
+    // A touch comes once as itself, and SDL makes up a click from it too.
+    if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT &&
+        ev.button.which != SDL_TOUCH_MOUSEID)
+        return watch_request{watch_ask::click, ev.button.x, ev.button.y};
+    if (ev.type == SDL_FINGERDOWN)
+        return watch_request{watch_ask::click, static_cast<int>(ev.tfinger.x * 800),
+                             static_cast<int>(ev.tfinger.y * 600)};
+    if (ev.type != SDL_KEYDOWN || ev.key.repeat) return std::nullopt;
+    switch (ev.key.keysym.sym) {
+    case SDLK_p:
+    case SDLK_SPACE:
+    case SDLK_PAUSE:
+        return watch_request{watch_ask::pause};
+    case SDLK_RIGHT:
+    case SDLK_PERIOD:
+        return watch_request{watch_ask::right};
+    case SDLK_LEFT:
+        return watch_request{watch_ask::left};
+    case SDLK_UP:
+        return watch_request{watch_ask::faster};
+    case SDLK_DOWN:
+        return watch_request{watch_ask::slower};
+    case SDLK_HOME:
+        return watch_request{watch_ask::start};
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void set_escape_on_title(bool reaches_game) {
     s.escape_on_title = reaches_game;
+}
+
+bool next_watch_request(watch_request& out) {
+    if (s.watch_asked.empty()) return false;
+    out = s.watch_asked.front();
+    s.watch_asked.pop_front();
+    return true;
+}
+
+void drop_watch_requests() {
+    s.watch_asked.clear();
 }
 
 verdict route(const SDL_Event& ev, scene where) {
@@ -108,6 +156,7 @@ verdict route(const SDL_Event& ev, scene where) {
         // Whoever recorded the game paused it or not; the playback asks for
         // no pause of its own.
         if (is_escape(ev)) throw keys::window_closed{};
+        if (const auto ask = watch_request_of(ev)) s.watch_asked.push_back(*ask);
         return v;
     }
     if (!s.in_play && !s.escape_on_title && is_escape(ev)) {

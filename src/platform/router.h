@@ -40,4 +40,24 @@ verdict route(const SDL_Event& ev, scene where);
 // then the router's alone outside play, so no recording holds it either.
 void set_escape_on_title(bool reaches_game);
 
+// What the viewer of a recording asks for, beside leaving it.
+enum class watch_ask {
+    pause,  // P or Space: stop or go on
+    right,  // Right or '.': a step while stopped, further on while playing
+    left,   // Left: further back
+    faster, // Up
+    slower, // Down
+    start,  // Home
+    click,  // the mouse's button or a touch, at (x, y) on the picture
+};
+struct watch_request {
+    watch_ask what;
+    int x = 0, y = 0; // the picture's pixels, for a click
+};
+// The requests made while watching since the last call, one at a time, oldest
+// first; false when there are none left.
+bool next_watch_request(watch_request& out);
+// Forgets the requests not yet taken.
+void drop_watch_requests();
+
 } // namespace router

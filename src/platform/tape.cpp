@@ -22,6 +22,9 @@ state s;
 
 } // namespace
 
+static_assert(sizeof(tape_position::held) == internal::key_count * sizeof(bool),
+              "a kept position holds every key of the table");
+
 namespace internal {
 
 bool from_tape() {
@@ -89,6 +92,24 @@ void stop_playing() {
     internal::key_table& t = internal::keys_table;
     std::copy(std::begin(t.taped), std::end(t.taped), std::begin(t.keyboard));
     std::fill(std::begin(t.taped), std::end(t.taped), false);
+}
+
+tape_position position() {
+    tape_position p;
+    p.queries = s.query_count;
+    std::copy(std::begin(internal::keys_table.taped), std::end(internal::keys_table.taped),
+              std::begin(p.held));
+    return p;
+}
+
+void resume_at(const tape_position& p) {
+    s.fed.clear();
+    s.query_count = p.queries;
+    // The table as the game saw it then, noted as no change: the game saw it
+    // already, the first time.
+    internal::key_table& t = internal::keys_table;
+    std::copy(std::begin(p.held), std::end(p.held), std::begin(t.taped));
+    std::copy(std::begin(p.held), std::end(p.held), std::begin(t.held));
 }
 
 void linger(int milliseconds) {

@@ -42,6 +42,17 @@ void feed(const change& c);
 std::size_t unplayed();
 // Back to the real keyboard; whatever was fed and not played is dropped.
 void stop_playing();
+// Where a playback stands between two frames: the queries made and the keys
+// the tape holds down. A playback taken back to an earlier frame (a watched
+// recording jumping) resumes from the position it had there; whatever was fed
+// and not played is dropped, to be fed again from that frame on.
+struct tape_position {
+    std::uint64_t queries = 0;
+    bool held[7] = {};
+};
+tape_position position();
+void resume_at(const tape_position& p);
+
 // Lets real time pass during playback where the recorded player took their
 // time (the game-over screen), taking in the system's events meanwhile. It is
 // no query.

@@ -166,8 +166,12 @@ std::uint64_t game_digest() {
 }
 
 std::uint64_t picture_digest() {
+    return picture_digest(frame::read_pixels());
+}
+
+std::uint64_t picture_digest(std::span<const std::uint32_t> pixels) {
     std::uint64_t h = fnv_offset;
-    for (const std::uint32_t px : frame::read_pixels()) {
+    for (const std::uint32_t px : pixels) {
         h ^= px & 0xffffffu; // the colour: what any screen or canvas shows of it
         h *= fnv_prime;
     }

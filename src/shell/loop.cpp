@@ -97,23 +97,31 @@ void play_frame() {
 namespace {
 // The loop tests Escape once before the first title frame and again each time a
 // play loop has ended; the title loop passes straight on to play without it.
-bool escape_test_due = true;
+bool escape_test_at_start = true;
 } // namespace
 
 frame_result step() {
     keys::set_in_play(game::mode == game::mode_play);
-    if (escape_test_due) {
-        escape_test_due = false;
+    if (escape_test_at_start) {
+        escape_test_at_start = false;
         if (keys::down(key::escape)) return frame_result::exit;
     }
     if (game::mode == game::mode_title) return title_frame();
     play_frame();
-    if (game::mode != game::mode_play) escape_test_due = true;
+    if (game::mode != game::mode_play) escape_test_at_start = true;
     return frame_result::go_on;
 }
 
 void restart_loop() {
-    escape_test_due = true;
+    escape_test_at_start = true;
+}
+
+bool escape_test_due() {
+    return escape_test_at_start;
+}
+
+void set_escape_test_due(bool due) {
+    escape_test_at_start = due;
 }
 
 int main_loop() {

@@ -16,29 +16,6 @@ namespace {
 // The frame play stopped on, pixel for pixel.
 std::vector<std::uint32_t> kept;
 
-// Every item of the drawing state the overlay sets, put back as it was when it
-// is done: the game inherits the state from frame to frame.
-class drawing_state_kept {
-  public:
-    drawing_state_kept()
-        : color_(draw::color()), alpha_(draw::alpha()), rotation_(draw::rotation()),
-          origin_x_(draw::origin_x()), origin_y_(draw::origin_y()), font_(draw::current_font()) {}
-    ~drawing_state_kept() {
-        draw::set_color(color_.r, color_.g, color_.b);
-        draw::set_alpha(alpha_);
-        draw::set_rotation(rotation_);
-        draw::set_origin(origin_x_, origin_y_);
-        draw::set_font(font_);
-    }
-    drawing_state_kept(const drawing_state_kept&) = delete;
-    drawing_state_kept& operator=(const drawing_state_kept&) = delete;
-
-  private:
-    draw::rgb color_;
-    float alpha_, rotation_, origin_x_, origin_y_;
-    font font_;
-};
-
 } // namespace
 
 void keep_frame() {
@@ -57,7 +34,8 @@ void show(const font& f) {
     else
         std::copy(kept.begin(), kept.end(), frame->pixels());
     {
-        const drawing_state_kept keep;
+        // The game inherits the drawing state from frame to frame.
+        const draw::settings_kept keep;
         draw::set_rotation(0);
         draw::set_origin(0, 0);
         // A dark band across the screen, the word on it, above the player's

@@ -8,19 +8,15 @@
 #include "shell/keepsake.h"
 #include "shell/playback.h"
 #include "shell/recorder.h"
+#include "shell/watching.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace run_modes {
 namespace {
-
-// The recorded player looked at the game-over screen for a while; the viewer
-// gets a moment too.
-void linger_on_game_over() {
-    keys::linger(2000);
-}
 
 // Runs the game that shell::startup has just started with the clock value
 // `seed`, recording it into `rec`, until it exits or its window is closed.
@@ -120,6 +116,46 @@ int play_and_keep(const std::string& folder, shell::startup_options opt) {
     return 0;
 }
 
+namespace {
+
+// With no display to show it on (no X server, no Wayland, no video driver
+// asked for but SDL's dummy), a --replay checks the recording: as fast as the
+// machine goes, unseen, saying how far it has got at every tenth.
+bool no_display() {
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return unset("DISPLAY") && unset("WAYLAND_DISPLAY") &&
+           (unset("SDL_VIDEODRIVER") || std::strcmp(driver, "dummy") == 0);
+}
+
+replay::playback check(const replay::recording& r) {
+    replay::watcher w(r);
+    const std::uint64_t total = w.last_frame();
+    std::uint64_t tenth = 1;
+    try {
+        while (!w.ended()) {
+            const std::uint64_t until = total * tenth / 10;
+            if (until > w.frame()) w.skip(static_cast<std::uint32_t>(until - w.frame()));
+            if (w.ended() || tenth == 10) break;
+            std::printf("voltrane: checked %u of %llu frames (%llu %%)\n",
+                        static_cast<unsigned>(w.frame()), static_cast<unsigned long long>(total),
+                        static_cast<unsigned long long>(tenth * 10));
+            std::fflush(stdout);
+            ++tenth;
+        }
+    } catch (const keys::window_closed&) {
+        replay::playback out = w.result();
+        out.stopped = true;
+        return out;
+    }
+    return w.result();
+}
+
+} // namespace
+
 int watch_replay(const std::string& path, shell::startup_options opt) {
     replay::recording r;
     std::string error;
@@ -135,13 +171,18 @@ int watch_replay(const std::string& path, shell::startup_options opt) {
         return 1;
     }
     opt.clock = r.seed;
+    const bool checking = no_display();
+    if (checking) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        opt.headless = true;
+        opt.music = false;
+    }
     if (!shell::startup(opt, error)) {
         std::fprintf(stderr, "voltrane: %s\n", error.c_str());
         return 1;
     }
-    keys::set_wait_hook(&linger_on_game_over);
-    const replay::playback p = replay::play_back(r);
-    keys::set_wait_hook(nullptr);
+    const replay::playback p = checking ? check(r) : replay::watch(r);
     shell::shutdown();
     const std::string shown = text::printable(path);
     if (p.diverged) {

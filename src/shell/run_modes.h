@@ -17,6 +17,9 @@ int record_game(const std::string& path, const std::string& folder,
 // shell/keepsake.h). A folder that cannot be written costs one line on
 // stderr; the game is played all the same.
 int play_and_keep(const std::string& folder, shell::startup_options opt = {});
+// --replay FILE: the recording in a window, for the viewer to watch
+// (shell/watching.h). Where there is no display, it is checked instead, as fast
+// as it goes, its progress said on stdout every tenth of the way.
 int watch_replay(const std::string& path, shell::startup_options opt = {});
 
 } // namespace run_modes

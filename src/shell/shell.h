@@ -54,6 +54,10 @@ void game_reset();
 
 // Makes the next step() begin as the main loop begins (after start-up).
 void restart_loop();
+// Whether the next step() begins with the loop's own Escape test, and setting
+// it: part of the game's state between two frames.
+bool escape_test_due();
+void set_escape_test_due(bool due);
 
 // Releases everything start-up made: music, display, objects.
 void shutdown();

@@ -30,6 +30,7 @@ struct state {
     bool pacing = false;
     std::vector<std::uint32_t> rgba; // the frame in the canvas's byte order
     unsigned unpaced = 0;            // frames since the page last had a turn
+    bool unseen = false;             // frames finished and not shown (set_unseen)
 };
 state s;
 
@@ -72,6 +73,7 @@ EM_JS(int, page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 
 void show_picture() {
     if (!frame::get()) return;
+    const frame::covered with_cover;
     s.rgba.resize(static_cast<std::size_t>(width) * height);
     web_rgba::convert(frame::get()->pixels(), s.rgba.data(), s.rgba.size());
     page_put_frame(s.rgba.data(), width, height);
@@ -139,8 +141,17 @@ const char* pacing_mode() {
     return s.pacing ? "vsync" : "none";
 }
 
+void set_unseen(bool unseen) {
+    s.unseen = unseen;
+}
+
 void present() {
     if (!frame::get()) return;
+    if (s.unseen) {
+        draw::internal::flush();
+        frame::presented();
+        return;
+    }
     draw::internal::flush();
     show_picture();
     // The canvas holds the finished frame now: a screenshot is taken from it.

@@ -5,7 +5,9 @@
 # directory of its own, so the viewer's scores.dat is never touched, and is
 # kept in the state folder like any game. A file
 # that cannot be read, is no recording, or plays another way, and a recording
-# that cannot be written, are each told in one line with status 1.
+# that cannot be written, are each told in one line with status 1. With no
+# display, --replay checks the recording unseen and says how far it has got
+# at every tenth, and a divergence is told as it is with one.
 #   command_line.sh PATH/TO/voltrane
 # Needs xvfb and xdotool (scripts/install-deps --test).
 set -u
@@ -148,6 +150,28 @@ status=$?
 [ "$status" -eq 1 ] &&
     grep -qx 'voltrane: other.vrec: the replay went another way in frame 60: the game state differs from the recorded one' err.txt ||
     fail "a replay that goes another way: status $status; stderr: $(cat err.txt)"
+done_case
+
+# No display: the recording is checked, its progress told at every tenth.
+no_display() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER "$game" "$@"
+}
+no_display --replay "$here/seven_games.vrec" > out.txt 2> err.txt
+status=$?
+{
+    for tenth in 1 2 3 4 5 6 7 8 9; do
+        echo "voltrane: checked $((tenth * 1080)) of 10800 frames ($((tenth * 10)) %)"
+    done
+    echo "voltrane: replayed 10800 frames of $here/seven_games.vrec, all 180 digests as recorded"
+} > wanted.txt
+[ "$status" -eq 0 ] && [ ! -s err.txt ] && cmp -s out.txt wanted.txt ||
+    fail "no display: status $status, said: $(cat out.txt err.txt)"
+done_case
+no_display --replay other.vrec > out.txt 2> err.txt
+status=$?
+[ "$status" -eq 1 ] && ! grep -qv '^voltrane: checked ' out.txt &&
+    grep -qx 'voltrane: other.vrec: the replay went another way in frame 60: the game state differs from the recorded one' err.txt ||
+    fail "no display, a replay that goes another way: status $status; said: $(cat out.txt err.txt)"
 done_case
 
 echo "record_and_replay: $passed passed, $failed failed"

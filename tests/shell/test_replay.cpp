@@ -3,14 +3,17 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/tape.h"
+#include "shell/digest.h"
 #include "shell/playback.h"
 #include "shell/recorder.h"
 #include "shell/replay.h"
 #include "shell/scores.h"
+#include "shell/watching.h"
 #include "support/harness.h"
 #include "world/state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -476,7 +479,139 @@ TEST_P(KeptRecording, PlaysBackAsRecorded) {
     EXPECT_TRUE(std::filesystem::exists("scores.dat")) << "the game never ended";
 }
 
+// What each frame of a straight run showed and left: the picture and the
+// whole game state.
+struct frame_seen {
+    std::uint64_t picture, state;
+    bool operator==(const frame_seen&) const = default;
+};
+std::vector<frame_seen> straight_run;
+void note_straight(std::uint32_t) {
+    straight_run.push_back({shell::picture_digest(), shell::game_digest()});
+}
+
+// A watched run, frame by frame against the straight one: the state after
+// every frame, and the picture of every frame shown (an unseen one draws
+// nothing).
+const replay::watcher* watched = nullptr;
+std::uint32_t frames_compared = 0;
+std::vector<std::uint32_t> frames_unlike;
+void compare_watched(std::uint32_t f) {
+    ++frames_compared;
+    const frame_seen& then = straight_run.at(f - 1);
+    const bool picture_shown = !watched->unseen_now();
+    if (shell::game_digest() != then.state ||
+        (picture_shown && shell::picture_digest() != then.picture))
+        frames_unlike.push_back(f);
+}
+
+// Jumps forward into frames never reached, back to kept states, back to the
+// start and to the very end: every frame played after each, seen or unseen, is
+// the straight run's frame, and every digest of the recording is checked.
+TEST_P(KeptRecording, AJumpPlaysOnAsTheStraightRunDid) {
+    replay::recording r;
+    std::string error;
+    ASSERT_TRUE(
+        replay::load(std::string(VOLTRANE_REPLAY_DIR) + "/" + GetParam() + ".vrec", r, error))
+        << error;
+    ASSERT_GT(r.last_frame, 5000u);
+    restart(r.seed);
+    straight_run.clear();
+    const replay::playback straight = replay::play_back(r, note_straight);
+    ASSERT_FALSE(straight.diverged) << straight.why;
+    ASSERT_EQ(straight_run.size(), r.last_frame);
+
+    std::filesystem::remove(score_file::name);
+    restart(r.seed);
+    replay::watcher w(r);
+    watched = &w;
+    frames_unlike.clear();
+    frames_compared = 0;
+    w.after_each_frame(compare_watched);
+    const std::uint32_t last = r.last_frame;
+    struct jump {
+        std::uint64_t to;
+        std::uint32_t then_play;
+        std::uint32_t then_read_ahead = 0;
+    };
+    const jump jumps[] = {
+        {20, 5, 3000},    // reading ahead from the frames reached
+        {4321, 30},       // forward, from the state read ahead to, over frames never played
+        {1234, 700, 100}, // back to a kept state, on past the next one, reading further
+        {4321 + 5, 5},    // forward within the frames reached, past a kept state
+        {1, 10},          // the start
+        {600, 1},         // the frame a state is kept after, and the next
+        {601, 1, last},   // and reading ahead to the end
+        {last - 2, 2},    // on to the very end
+        {last, 0},        // the last frame again, from the end
+        {last + 99, 0},   // beyond the end: the last
+    };
+    const auto far_off = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    for (const jump& j : jumps) {
+        w.go_to(j.to);
+        EXPECT_EQ(w.frame(), std::min<std::uint64_t>(j.to, last));
+        for (std::uint32_t i = 0; i < j.then_play; ++i)
+            w.play_next();
+        const std::uint32_t shown = w.frame();
+        w.read_ahead(j.then_read_ahead, far_off);
+        EXPECT_EQ(w.frame(), shown) << "reading ahead moved the frame shown";
+        ASSERT_FALSE(w.result().diverged)
+            << "jump to " << j.to << ": frame " << *w.result().diverged << ": " << w.result().why;
+    }
+    watched = nullptr;
+    EXPECT_TRUE(frames_unlike.empty())
+        << frames_unlike.size() << " frames unlike the straight run's, the first "
+        << frames_unlike[0];
+    EXPECT_GT(frames_compared, last);
+    EXPECT_EQ(w.result().frames, last);
+    EXPECT_EQ(w.result().digests_checked, r.digests.size());
+    EXPECT_EQ(w.result().digests, straight.digests);
+    EXPECT_EQ(w.kept_count(), (last - 1) / replay::watcher::keep_every + 1);
+    EXPECT_TRUE(w.ended());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kept, KeptRecording, ::testing::ValuesIn(kept_recordings()),
                          [](const auto& info) { return info.param; });
+
+// A digest that does not match is found wherever the viewer goes: a jump
+// over it stops there, as the straight run does, and no jump back and forth
+// afterwards plays on from it.
+TEST_F(Replay, AJumpOverAWrongDigestStopsThere) {
+    replay::recording r;
+    std::string error;
+    ASSERT_TRUE(replay::load(std::string(VOLTRANE_REPLAY_DIR) + "/seven_games.vrec", r, error))
+        << error;
+    struct wrong {
+        std::size_t digest; // which one is made wrong
+        std::uint64_t jump_to;
+        std::uint32_t read_ahead_first; // from frame 30
+    };
+    const auto far_off = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    for (const wrong c : {wrong{29, 3000, 0}, wrong{0, 9000, 0}, wrong{59, 3600, 0},
+                          wrong{29, 3000, 5000}, wrong{59, 4000, 3500}}) {
+        replay::recording bad = r;
+        bad.digests.at(c.digest).digest ^= 1;
+        const std::uint32_t at = bad.digests[c.digest].frame;
+        std::filesystem::remove(score_file::name);
+        restart(bad.seed);
+        replay::watcher w(bad);
+        w.go_to(30); // before the first digest
+        // Reading ahead over the wrong digest tells nothing yet: the viewer
+        // has not reached it.
+        w.read_ahead(c.read_ahead_first, far_off);
+        ASSERT_FALSE(w.result().diverged) << "read ahead over frame " << at;
+        EXPECT_EQ(w.frame(), 30u);
+        w.go_to(c.jump_to);
+        ASSERT_TRUE(w.result().diverged) << "jump to " << c.jump_to;
+        EXPECT_EQ(*w.result().diverged, at);
+        EXPECT_EQ(w.result().why, "the game state differs from the recorded one");
+        EXPECT_EQ(w.frame(), at);
+        EXPECT_EQ(w.result().digests_checked, c.digest);
+        w.go_to(1);
+        EXPECT_FALSE(w.play_next());
+        EXPECT_EQ(w.frame(), at);
+        EXPECT_TRUE(w.ended());
+    }
+}
 
 } // namespace
