@@ -217,7 +217,7 @@ void flush() {
 }
 
 void redirect(raster::target* t) {
-    if (out()) flush_held();
+    flush(); // what is held goes where it was drawn; nothing held starts no frame
     redirected = t;
 }
 void set_color_later(const later_color& c) {
@@ -227,7 +227,7 @@ void set_color_later(const later_color& c) {
 } // namespace internal
 
 void set_shortcuts(bool on) {
-    if (out()) flush_held();
+    internal::flush();
     shortcuts = on;
 }
 

@@ -4,7 +4,10 @@
 //   (none)            the game, its scores kept in the browser's storage and
 //                     every game recorded (the page keeps the last across visits
 //                     and offers the last for download); QUIT ends a run, and
-//                     the page's "Play again" starts the next one
+//                     the page's "Play again" starts the next one; a recording
+//                     the page is given (chosen, dropped or kept) is watched
+//                     there with the watching controls, and then the game
+//                     comes back
 //   --seed N          the same, the random numbers seeded with N
 //   --replay FILE     plays the recording the page put in FILE back as fast as
 //                     it can, in a folder of its own, and hands the page the
@@ -22,9 +25,11 @@
 #include "shell/run_modes.h"
 #include "shell/scores.h"
 #include "shell/shell.h"
+#include "shell/watching.h"
 #include "web/music.h"
 #include "world/state.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -134,6 +139,57 @@ int watch(const char* path, watching how) {
 // Set by the page's "Play again".
 bool again = false;
 
+// The page's word on a recording watched there: how it went.
+// clang-format off
+EM_JS(void, page_watched, (const char* text), {
+    if (Module["onWatched"]) Module["onWatched"](UTF8ToString(text));
+});
+// clang-format on
+
+// Where the page puts a recording chosen, dropped or kept, for watching.
+constexpr const char* chosen = "/voltrane/watch.vrec";
+bool watch_wanted = false;
+
+// The recording the viewer chose, watched on the page's canvas with the
+// watching controls, in a folder of its own: its game overs keep their scores
+// there, never in the player's table.
+void watch_in_page() {
+    replay::recording r;
+    std::string error;
+    if (!replay::load(chosen, r, error)) {
+        page_watched(("The recording could not be read: " + error).c_str());
+        return;
+    }
+    files::set_mirror({});
+    struct back_to_play {
+        ~back_to_play() {
+            if (::chdir(home) != 0) std::fprintf(stderr, "voltrane: cannot go back to %s\n", home);
+            files::set_mirror({fetch, stored});
+        }
+    } afterwards;
+    if (!files::make_folder(watched, error) || ::chdir(watched) != 0) {
+        page_watched(("The recording cannot be watched: " + error).c_str());
+        return;
+    }
+    shell::startup_options opt;
+    opt.music = false; // the page's to start, as in play
+    opt.clock = r.seed;
+    if (!shell::startup(opt, error)) {
+        page_watched(("The recording cannot be watched: " + error).c_str());
+        return;
+    }
+    const replay::playback p = replay::watch(r);
+    shell::shutdown();
+    if (p.diverged)
+        page_watched(("The recording went another way in frame " + std::to_string(*p.diverged) +
+                      ": " + p.why)
+                         .c_str());
+    else if (!p.stopped)
+        page_watched(("Watched all " + std::to_string(p.frames) + " frames, all " +
+                      std::to_string(p.digests_checked) + " digests as recorded.")
+                         .c_str());
+}
+
 } // namespace
 
 extern "C" {
@@ -144,6 +200,15 @@ EMSCRIPTEN_KEEPALIVE int voltrane_playing() {
 }
 EMSCRIPTEN_KEEPALIVE void voltrane_play_again() {
     again = true;
+}
+// The page has put a recording in place to watch: whatever runs now ends (as
+// if its window closed) and the recording plays.
+EMSCRIPTEN_KEEPALIVE void voltrane_watch() {
+    watch_wanted = true;
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
 }
 }
 
@@ -170,11 +235,17 @@ int main(int argc, char** argv) {
     router::set_escape_on_title(false);
     const auto seed = opt.clock;
     for (;;) {
+        if (watch_wanted) {
+            watch_wanted = false;
+            watch_in_page();
+            continue; // and then the game again, from its title
+        }
         opt.clock = seed; // a new run is seeded from the clock, unless the address names a seed
         const int status = run_modes::play_and_keep(kept_games, opt);
+        if (watch_wanted) continue;
         page_game_ended(status);
         again = false;
-        while (!again)
+        while (!again && !watch_wanted)
             emscripten_sleep(100);
     }
 }

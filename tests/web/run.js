@@ -73,6 +73,26 @@ async function canvasDigest(page) {
   });
 }
 
+// The picture digest (as canvasDigest) of a PNG file's pixels, decoded by the browser.
+function pictureDigest(page, png) {
+  return page.evaluate(async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                           { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = c.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    let h = 0xcbf29ce484222325n;
+    const prime = 0x100000001b3n, mask = (1n << 64n) - 1n;
+    for (let i = 0; i < px.length; i += 4) {
+      h ^= BigInt((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+      h = (h * prime) & mask;
+    }
+    return h.toString(16).padStart(16, '0');
+  }, png.toString('base64'));
+}
+
 // Two of the page's animation frames: the game has run at least one frame since.
 function frames(page) {
   return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -455,6 +475,59 @@ async function main() {
           'digests and scores', firstDifference(got, want));
     await watched.context().close();
   }
+
+  // ---- A recording dropped onto the page: watched there, paused, stepped, moved in ----------
+  const frameOf = new Map(); // a picture's digest: the first frame of seven_games.vrec showing it
+  for (const line of expected('seven_games.txt').split('\n')) {
+    const m = /^frame (\d+) ([0-9a-f]{16})$/.exec(line);
+    if (m && !frameOf.has(m[2])) frameOf.set(m[2], Number(m[1]));
+  }
+  const viewer = await open(`?seed=${titleSeed}`);
+  await started(viewer);
+  await viewer.evaluate((text) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([text], 'seven_games.vrec', { type: 'text/plain' }));
+    document.getElementById('canvas').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(path.join(recordingsDir, 'seven_games.vrec'), 'utf8'));
+  // The frame F12 saves (the game's picture, without the watching overlay).
+  async function shownFrame() {
+    const saved = viewer.waitForEvent('download', { timeout: 10000 }).catch(() => null);
+    await tap(viewer, 'F12');
+    const d = await saved;
+    if (!d) return undefined;
+    return frameOf.get(await pictureDigest(viewer, fs.readFileSync(await d.path())));
+  }
+  await viewer.waitForTimeout(1500);
+  await tap(viewer, 'p');
+  await viewer.waitForTimeout(300);
+  await frames(viewer);
+  const stillA = await canvasDigest(viewer);
+  await viewer.waitForTimeout(600);
+  const stillB = await canvasDigest(viewer);
+  const pausedAt = await shownFrame();
+  check(stillA === stillB && !titles.has(stillA) && pausedAt > 1,
+        'a recording dropped onto the page plays there, and P stops it on one of its frames',
+        `frame ${pausedAt}`);
+  await tap(viewer, 'ArrowRight');
+  const stepped = await shownFrame();
+  check(stepped === pausedAt + 1, 'Right while stopped steps one frame', `${pausedAt} then ${stepped}`);
+  const shownAt = await rect(viewer, '#canvas');
+  await viewer.mouse.click(shownAt.x + (16 + 0.5 * 768) * shownAt.w / 800,
+                           shownAt.y + 570 * shownAt.h / 600);
+  let jumped;
+  await eventually(async () => {
+    jumped = await shownFrame();
+    return jumped !== stepped;
+  }, 30);
+  check(jumped >= 5300 && jumped <= 5500,
+        'a click halfway along the progress bar goes to the frame halfway (of 10800)', `frame ${jumped}`);
+  await tap(viewer, 'p');
+  check(await eventually(async () => (await canvasDigest(viewer)) !== stillB), 'and P plays on from there');
+  await tap(viewer, 'Escape');
+  check(await eventually(async () => titles.has(await canvasDigest(viewer)), 20),
+        'Escape leaves the recording for the game\'s title');
+  await viewer.context().close();
 
   // ---- Browsers without WebAssembly SIMD -------------------------------------------------
   const plain = await open('?replay=/rec/abandoned_game.vrec&simd=0');
