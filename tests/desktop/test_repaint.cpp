@@ -15,6 +15,7 @@
 #include "support/events.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -124,5 +125,42 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.path == std::string("surface") ? "Surface" : "Texture") +
                (info.param.event == SDL_WINDOWEVENT_EXPOSED ? "Exposed" : "SizeChanged");
     });
+
+// Something painted over the picture on its way to the screen alone (a
+// watched recording's controls): the window shows it over the frame, and the
+// frame in memory never holds it. On the surface path the frame is what the
+// window shows, so the cover goes on and comes off around the hand-over.
+void paint_cover() {
+    draw::set_alpha(1);
+    draw::set_color(255, 255, 255);
+    draw::rect(0, 560, 800, 40);
+}
+
+class X11RepaintCover : public X11Repaint {};
+
+TEST_P(X11RepaintCover, ACoverIsShownAndNeverKept) {
+    draw::reset_state();
+    draw::set_clear_color(10, 20, 30);
+    draw::clear();
+    draw::set_color(40, 200, 90);
+    draw::rect(100, 100, 300, 580);
+    const std::vector<std::uint32_t> picture = frame::read_pixels();
+    frame::set_cover(&paint_cover);
+    display::present();
+    const std::vector<std::uint32_t> shown = on_screen();
+    frame::set_cover(nullptr);
+    EXPECT_TRUE(frame::read_pixels() == picture) << "the cover stayed in the frame";
+    std::vector<std::uint32_t> covered = picture;
+    std::fill(covered.begin() + 560 * 800, covered.end(), 0xffffffu);
+    EXPECT_TRUE(shown == covered) << "the window does not show the picture under its cover";
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, X11RepaintCover,
+                         ::testing::Values(repaint_case{"surface", 0}, repaint_case{"software", 0}),
+                         [](const auto& info) {
+                             return std::string(info.param.path == std::string("surface")
+                                                    ? "Surface"
+                                                    : "Texture");
+                         });
 
 } // namespace
