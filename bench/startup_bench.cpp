@@ -9,9 +9,9 @@
 //   SDL_AUDIODRIVER=dummy xvfb-run ... voltrane_bench startup [RUNS]   the start-up figures alone
 #include "frame_bench.h"
 #include "keepsake_bench.h"
-#include "watch_bench.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "watch_bench.h"
 
 #include <algorithm>
 #include <chrono>

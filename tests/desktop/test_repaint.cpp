@@ -158,9 +158,8 @@ TEST_P(X11RepaintCover, ACoverIsShownAndNeverKept) {
 INSTANTIATE_TEST_SUITE_P(Window, X11RepaintCover,
                          ::testing::Values(repaint_case{"surface", 0}, repaint_case{"software", 0}),
                          [](const auto& info) {
-                             return std::string(info.param.path == std::string("surface")
-                                                    ? "Surface"
-                                                    : "Texture");
+                             return std::string(
+                                 info.param.path == std::string("surface") ? "Surface" : "Texture");
                          });
 
 } // namespace
