@@ -77,18 +77,8 @@ class recorder final : public raster::target {
     static raster::canvas* frame() { return frame::get(); }
 };
 
-// Draws nothing at all.
-class nowhere final : public raster::target {
-  public:
-    void clear(raster::rgba) override {}
-    void points(std::span<const raster::fpoint>, raster::rgba) override {}
-    void geometry(std::span<const raster::vertex>, std::span<const int>, bool) override {}
-    void copy(const raster::picture&, const raster::rect&, const raster::frect&, double,
-              raster::fpoint, raster::rgba) override {}
-};
-
 recorder rec;
-nowhere none;
+raster::nowhere none; // draws nothing at all
 std::unique_ptr<harness::sdl_replay> sdl;
 SDL_Surface* handed_surface = nullptr;
 SDL_Renderer* handed_renderer = nullptr;

@@ -60,6 +60,17 @@ class target {
                       fpoint centre, rgba mod) = 0;
 };
 
+// Where drawing nobody sees goes: nowhere. The drawing calls still run, and
+// with them the drawing state the next frame inherits; only the pixels are
+// not worked out.
+class nowhere final : public target {
+  public:
+    void clear(rgba) override {}
+    void points(std::span<const fpoint>, rgba) override {}
+    void geometry(std::span<const vertex>, std::span<const int>, bool) override {}
+    void copy(const picture&, const rect&, const frect&, double, fpoint, rgba) override {}
+};
+
 // The instruction sets the blending loops can use; all give the same bytes.
 enum class simd { scalar, sse2, avx2 };
 // The best one this machine has.

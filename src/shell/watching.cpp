@@ -28,18 +28,8 @@
 namespace replay {
 namespace {
 
-// Where the drawing of a frame nobody sees goes: nowhere. The game's drawing
-// calls still run, and with them the drawing state the next frame inherits;
-// only the pixels are not worked out.
-class nowhere final : public raster::target {
-  public:
-    void clear(raster::rgba) override {}
-    void points(std::span<const raster::fpoint>, raster::rgba) override {}
-    void geometry(std::span<const raster::vertex>, std::span<const int>, bool) override {}
-    void copy(const raster::picture&, const raster::rect&, const raster::frect&, double,
-              raster::fpoint, raster::rgba) override {}
-};
-nowhere unseen_target;
+// The frames nobody sees are drawn here.
+raster::nowhere unseen_target;
 
 // Frames played unseen for as long as it lives.
 class unseen_frames {

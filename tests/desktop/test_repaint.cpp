@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/sdl_internal.h"
 #include "support/events.h"
+#include "support/window_paths.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -72,18 +73,7 @@ class X11Repaint : public ::testing::TestWithParam<repaint_case> {
   protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        display::options opt;
-        opt.pacing = false;
-        opt.renderer = GetParam().path;
-        opt.screen = display::screen_mode::window;
-        std::string error;
-        ASSERT_TRUE(display::open(opt, error)) << error;
-        const std::string d = display::describe();
-        ASSERT_EQ(d.rfind(GetParam().path == std::string("surface") ? "window surface"
-                                                                    : "software renderer",
-                          0),
-                  0u)
-            << d;
+        ASSERT_NO_FATAL_FAILURE(harness::open_window_on(GetParam().path));
         window_id = SDL_GetWindowID(display::internal::window());
         ASSERT_NE(window_id, 0u) << SDL_GetError();
         take_in_first_expose();

@@ -12,6 +12,7 @@
 #include "shell/pause_screen.h"
 #include "support/events.h"
 #include "support/harness.h"
+#include "support/window_paths.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -317,18 +318,7 @@ class ScreenshotOnAWindow : public Screenshot, public ::testing::WithParamInterf
   protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        std::string error;
-        display::options opt;
-        opt.pacing = false;
-        opt.renderer = GetParam();
-        opt.screen = display::screen_mode::window;
-        ASSERT_TRUE(display::open(opt, error)) << error;
-        const std::string d = display::describe();
-        ASSERT_EQ(
-            d.rfind(std::string(GetParam()) == "surface" ? "window surface" : "software renderer",
-                    0),
-            0u)
-            << d;
+        ASSERT_NO_FATAL_FAILURE(harness::open_window_on(GetParam()));
         env.set("HOME", home.path().string());
         env.unset("XDG_CONFIG_HOME");
         env.unset("XDG_PICTURES_DIR");

@@ -170,6 +170,20 @@ async function centre(page, name) {
   return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
 }
 
+// The recording the page's game is writing, once it holds the Escape that left the game.
+async function gameLeftByEscape(page) {
+  let game = '';
+  await eventually(async () => {
+    game = await page.evaluate(() => {
+      const FS = window.Module.FS, dir = '/voltrane/games';
+      const names = FS.readdir(dir).filter((n) => n.endsWith('.vrec')).sort();
+      return names.length ? FS.readFile(`${dir}/${names[names.length - 1]}`, { encoding: 'utf8' }) : '';
+    });
+    return /\+escape/.test(game);
+  });
+  return game;
+}
+
 // A game on a phone by touch alone: start, turn, faster, turn while firing,
 // pause, resume, and the menu; returns the recording it leaves.
 async function playByTouch(phone) {
@@ -209,15 +223,7 @@ async function playByTouch(phone) {
   await touchTap('Pause');
   check(await eventually(async () => (await canvasDigest(phone)) !== b), 'and takes it on again');
   await touchTap('Menu');
-  let game = '';
-  await eventually(async () => {
-    game = await phone.evaluate(() => {
-      const FS = window.Module.FS, dir = '/voltrane/games';
-      const names = FS.readdir(dir).filter((n) => n.endsWith('.vrec')).sort();
-      return names.length ? FS.readFile(`${dir}/${names[names.length - 1]}`, { encoding: 'utf8' }) : '';
-    });
-    return /\+escape/.test(game);
-  });
+  const game = await gameLeftByEscape(phone);
   return game;
 }
 
@@ -318,15 +324,7 @@ async function main() {
         'P takes the game on again');
 
   await tap(page, 'Escape');
-  let game = '';
-  await eventually(async () => {
-    game = await page.evaluate(() => {
-      const FS = window.Module.FS, dir = '/voltrane/games';
-      const names = FS.readdir(dir).filter((n) => n.endsWith('.vrec')).sort();
-      return names.length ? FS.readFile(`${dir}/${names[names.length - 1]}`, { encoding: 'utf8' }) : '';
-    });
-    return /\+escape/.test(game);
-  });
+  const game = await gameLeftByEscape(page);
   fs.writeFileSync(path.join(outDir, 'browser_game.vrec'), game);
   check(/^voltrane-replay 1\nseed 4242\n/.test(game) && /\+space/.test(game) &&
         /\+left/.test(game) && /\+escape/.test(game) && /digest 60 /.test(game),
