@@ -177,7 +177,6 @@ void watcher::read_ahead(std::uint32_t frames, std::chrono::steady_clock::time_p
     if (frame_ != reached_ && !(ahead_ && ahead_at_ == reached_)) return;
     const shell::kept_state here = shell::kept_state::take();
     const std::uint32_t shown = frame_;
-    const bool drawing = frame::under_way();
     if (frame_ != reached_) stand_on(*ahead_, reached_);
     {
         const unseen_frames unseen(unseen_);
@@ -199,11 +198,8 @@ void watcher::read_ahead(std::uint32_t frames, std::chrono::steady_clock::time_p
         ahead_ = shell::kept_state::take();
         ahead_at_ = reached_;
     }
-    // Back to the frame shown. Taking the drawing state back marks a frame
-    // as begun; none is unless one was: the frame shown is still all there is
-    // to see, and a screenshot asked for now is of it, at once.
+    // Back to the frame shown.
     stand_on(here, shown);
-    if (!drawing) frame::presented();
 }
 
 std::size_t watcher::kept_bytes() const {

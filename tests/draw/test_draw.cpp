@@ -1,5 +1,7 @@
 #include "draw/draw.h"
 #include "draw/frame.h"
+#include "draw/internal.h"
+#include "draw/raster.h"
 #include "draw/renderer_test.h"
 #include "platform/assets.h"
 
@@ -61,6 +63,29 @@ TEST_P(Draw, StateClampsWhatIsSetAndOpeningTheDisplayResetsIt) {
     EXPECT_FLOAT_EQ(draw::origin_y(), 0.0f);
     draw::clear();
     EXPECT_EQ(pixel(400, 300), (rgb{0, 0, 0}));
+}
+
+// Drawing sent elsewhere and back, or the shortcuts switched, with nothing
+// held back begins no frame: a screenshot asked for then (a recording
+// watched and stopped, which plays ahead unseen) is of the picture shown, at
+// once. Something held back still lands in the frame it was drawn for.
+TEST_P(Draw, SwitchingWhereDrawingGoesBeginsNoFrame) {
+    draw::clear();
+    display::present();
+    ASSERT_FALSE(frame::under_way());
+    raster::nowhere elsewhere;
+    draw::internal::redirect(&elsewhere);
+    draw::internal::redirect(nullptr);
+    draw::set_shortcuts(false);
+    draw::set_shortcuts(true);
+    EXPECT_FALSE(frame::under_way());
+
+    draw::set_color(255, 0, 0);
+    draw::point(5, 5); // held back
+    draw::internal::redirect(&elsewhere);
+    EXPECT_TRUE(frame::under_way());
+    draw::internal::redirect(nullptr);
+    EXPECT_EQ(frame::read_pixels()[5 * 800 + 5], 0xff0000u);
 }
 
 TEST_P(Draw, AlphaIsCutToWholeStepsAndBlendsOverTheScreen) {
