@@ -82,8 +82,7 @@ struct turn {
     explicit turn(float degrees) {
         if (degrees != 0.0f) {
             const double rad = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-            c = trig::cos(rad);
-            s = trig::sin(rad);
+            trig::sin_cos(rad, s, c);
         }
     }
     raster::fpoint at(double bx, double by, double u, double v) const {

@@ -315,7 +315,8 @@ struct turn_box {
 // the sine and cosine the turning uses (reversed: SDL turns clockwise).
 turn_box turned_box(int w, int h, double angle, fpoint centre) {
     const double rad = angle * (std::numbers::pi / 180.0);
-    const double sn = trig::sin(rad), cs = trig::cos(rad);
+    double sn, cs;
+    trig::sin_cos(rad, sn, cs);
     auto turn = [&](double sx, double sy, double& dx, double& dy) {
         sx -= centre.x;
         sy -= centre.y;
@@ -702,36 +703,25 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
         blit(from, pic.w, dw, dh, dx, dy, mod);
         return;
     }
-    // A part of a picture is cut out before it is turned.
-    std::vector<std::uint32_t> cut;
-    if (part.w != pic.w || part.h != pic.h) {
-        cut.resize(static_cast<std::size_t>(part.w) * part.h);
-        for (int y = 0; y < part.h; ++y)
-            std::memcpy(&cut[static_cast<std::size_t>(y) * part.w],
-                        from + static_cast<std::ptrdiff_t>(y) * pic.w, 4u * part.w);
-        from = cut.data();
-    }
-    // Two hashes of everything the turned pixels depend on.
-    std::uint64_t key = 1469598103934665603ULL, check = 0x9e3779b97f4a7c15ULL;
-    auto mix = [&](std::uint64_t v) {
-        key = (key ^ v) * 1099511628211ULL;
-        check = (check + v) * 0xff51afd7ed558ccdULL;
-        check ^= check >> 29;
-    };
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &angle, sizeof bits);
-    mix(bits);
+    std::uint64_t angle_bits = 0;
+    std::memcpy(&angle_bits, &angle, sizeof angle_bits);
     std::uint32_t fx = 0, fy = 0;
     std::memcpy(&fx, &centre.x, sizeof fx);
     std::memcpy(&fy, &centre.y, sizeof fy);
-    mix((static_cast<std::uint64_t>(fx) << 32) | fy);
-    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(dw)) << 32) |
-        static_cast<std::uint32_t>(dh));
-    for (int y = 0; y < dh; ++y)
-        for (int x = 0; x < dw; ++x)
-            mix(from[static_cast<std::ptrdiff_t>(y) * dw + x]);
+    const std::uint64_t centre_bits = (static_cast<std::uint64_t>(fx) << 32) | fy;
+    const auto row_bytes = 4u * static_cast<std::size_t>(dw);
+    auto same_source = [&](const turned& t) {
+        if (t.from != from || t.pitch != pic.w || t.w != dw || t.h != dh || t.angle != angle_bits ||
+            t.centre != centre_bits)
+            return false;
+        for (int y = 0; y < dh; ++y)
+            if (std::memcmp(&t.source[static_cast<std::size_t>(y) * dw],
+                            from + static_cast<std::ptrdiff_t>(y) * pic.w, row_bytes) != 0)
+                return false;
+        return true;
+    };
     for (const turned& t : turned_)
-        if (t.key == key && t.check == check) {
+        if (same_source(t)) {
             blit(t.pixels.data(), t.box.w, t.box.w, t.box.h, dx + t.box.x, dy + t.box.y, mod);
             return;
         }
@@ -744,11 +734,21 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
     else
         slot_at = &turned_[next_turned_++ % kept];
     turned& slot = *slot_at;
-    slot.key = key;
-    slot.check = check;
+    slot.from = from;
+    slot.pitch = pic.w;
+    slot.w = dw;
+    slot.h = dh;
+    slot.angle = angle_bits;
+    slot.centre = centre_bits;
+    // The part of the picture, cut out row by row: what is turned, and what
+    // the next lookup compares with.
+    slot.source.resize(static_cast<std::size_t>(dw) * dh);
+    for (int y = 0; y < dh; ++y)
+        std::memcpy(&slot.source[static_cast<std::size_t>(y) * dw],
+                    from + static_cast<std::ptrdiff_t>(y) * pic.w, row_bytes);
     slot.box = t.dest;
     slot.pixels.assign(static_cast<std::size_t>(t.dest.w) * t.dest.h, 0u);
-    turn_picture(from, dw, dh, slot.pixels.data(), t, angle, centre);
+    turn_picture(slot.source.data(), dw, dh, slot.pixels.data(), t, angle, centre);
     blit(slot.pixels.data(), t.dest.w, t.dest.w, t.dest.h, dx + t.dest.x, dy + t.dest.y, mod);
 }
 

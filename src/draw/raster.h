@@ -111,12 +111,17 @@ class canvas final : public target {
     void blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod);
     std::vector<std::uint32_t> own_; // empty while drawing elsewhere
     std::uint32_t* px_;
-    // Pictures turned lately, by what they were turned from: a ship flying
-    // straight is drawn at the same angle frame after frame.
+    // Pictures turned lately, with everything they were turned from: a ship
+    // flying straight is drawn at the same angle frame after frame. A turned
+    // picture is used again only for the very same source pixels (compared
+    // whole, not hashed), size, angle and centre.
     struct turned {
-        std::uint64_t key = 0;   // the source pixels, size, angle and centre, hashed
-        std::uint64_t check = 0; // the same, hashed another way
-        rect box;                // relative to the unturned picture's corner
+        const std::uint32_t* from = nullptr; // where the source pixels were read
+        int pitch = 0, w = 0, h = 0;         // of the source part
+        std::uint64_t angle = 0;             // the bits of the angle
+        std::uint64_t centre = 0;            // the bits of the centre's x and y
+        std::vector<std::uint32_t> source;   // the source part, w x h, as it was
+        rect box;                            // relative to the unturned picture's corner
         std::vector<std::uint32_t> pixels;
     };
     std::vector<turned> turned_;

@@ -32,7 +32,8 @@ struct corner {
 corner corner_of(const ngon& p, int i) {
     const float step = 360 / p.sidecount;
     const float a = static_cast<float>(i) * step + p.rotation;
-    return {plus(p.x, dcos(a) * p.radius), plus(p.y, dsin(a) * p.radius)};
+    const cos_sin at = dcos_sin(a);
+    return {plus(p.x, at.c * p.radius), plus(p.y, at.s * p.radius)};
 }
 
 // The side from one corner to the next: where it lies and the colour it takes.
