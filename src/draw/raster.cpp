@@ -3,6 +3,7 @@
 #include "common/trig.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -301,6 +302,13 @@ bool clip_to_frame(rect& r) {
 
 // Floor and ceiling of a / b for b > 0.
 long long floor_div(long long a, long long b) {
+    // Most shapes are small and near the screen: a 32-bit division, far
+    // quicker than a 64-bit one, gives the same quotient.
+    constexpr long long small = 1LL << 30;
+    if (a > -small && a < small && b < small) {
+        const int ia = static_cast<int>(a), ib = static_cast<int>(b);
+        return ia >= 0 ? ia / ib : -((-ia + ib - 1) / ib);
+    }
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
@@ -526,59 +534,87 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     // Each edge bounds the row's run from one side: inside where
     // w(x) + bias >= 0, w(x) = w0 + step * x, w0 growing by a fixed amount
     // from row to row. The bound, a quotient, is carried from row to row
-    // with its remainder, without dividing.
-    struct edge {
-        int side;                  // 1: bounds the run's start, -1: its end, 0: all or nothing
-        long long w0;              // at the first row, bias included
-        long long dw;              // per row
+    // with its remainder, without dividing. A level edge (no step) bounds
+    // no run: it lets a row through whole or not at all, by w0's sign; a
+    // triangle with an area has at most one.
+    struct bound {
         long long q, r, d, qd, rd; // the bound's quotient and remainder, divisor, step
+        void next_row() {
+            q += qd;
+            r += rd;
+            const long long carry = r >= d ? 1 : 0;
+            r -= carry * d;
+            q += carry;
+        }
     };
-    auto make_edge = [&](const ip& a, const ip& b) {
-        edge e{};
+    bound starts[2] = {}, ends[2] = {};
+    int n_starts = 0, n_ends = 0;
+    bool level = false;
+    long long level_w0 = 0, level_dw = 0;
+    auto add_edge = [&](const ip& a, const ip& b) {
         const long long step = sign * 2 * (a.y - b.y);
-        e.w0 = sign * cross(a, b, 1, 2LL * box.y + 1) + (top_left(a, b) ? 0 : -1);
-        e.dw = sign * 2 * (b.x - a.x);
-        if (step == 0) return e;
+        const long long w0 = sign * cross(a, b, 1, 2LL * box.y + 1) + (top_left(a, b) ? 0 : -1);
+        const long long dw = sign * 2 * (b.x - a.x);
+        if (step == 0) {
+            level = true;
+            level_w0 = w0;
+            level_dw = dw;
+            return;
+        }
         // Start: x >= ceil(-w0 / step) = -floor(w0 / step). End: x <= floor(w0 / -step).
-        e.side = step > 0 ? 1 : -1;
+        bound e{};
         e.d = step > 0 ? step : -step;
-        e.q = floor_div(e.w0, e.d);
-        e.r = e.w0 - e.q * e.d;
-        e.qd = floor_div(e.dw, e.d);
-        e.rd = e.dw - e.qd * e.d;
-        return e;
+        e.q = floor_div(w0, e.d);
+        e.r = w0 - e.q * e.d;
+        e.qd = floor_div(dw, e.d);
+        e.rd = dw - e.qd * e.d;
+        if (step > 0)
+            starts[n_starts++] = e;
+        else
+            ends[n_ends++] = e;
     };
-    edge edges[3] = {make_edge(d1, d2), make_edge(d2, d0), make_edge(d0, d1)};
+    add_edge(d1, d2);
+    add_edge(d2, d0);
+    add_edge(d0, d1);
     const std::uint32_t straight = pack(color.r, color.g, color.b);
     const unsigned inva = 255u - color.a;
     const std::uint32_t over =
         pack((color.r * color.a) >> 8, (color.g * color.a) >> 8, (color.b * color.a) >> 8);
     const bool copy = !blend || color.a == 255;
-    for (int y = box.y; y < box.y + box.h; ++y) {
-        long long from = box.x, to = box.x + box.w - 1;
-        for (edge& e : edges) {
-            if (e.side > 0)
-                from = std::max(from, -e.q);
-            else if (e.side < 0)
-                to = std::min(to, e.q);
-            else if (e.w0 < 0)
-                to = from - 1;
-            e.w0 += e.dw;
-            e.q += e.qd;
-            e.r += e.rd;
-            if (e.r >= e.d) {
-                e.r -= e.d;
-                ++e.q;
+    const long long left = box.x, right = box.x + box.w - 1;
+    // The rows, for as many bounds on each side as the triangle has (the
+    // three edges' steps add up to nothing: one or two on each side), each
+    // bound kept in the loop's own variables.
+    auto rows = [&]<std::size_t NS, std::size_t NE>(std::array<bound, NS> s,
+                                                    std::array<bound, NE> e) {
+        long long lw0 = level_w0;
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            long long from = left, to = right;
+            for (bound& b : s) {
+                from = std::max(from, -b.q);
+                b.next_row();
             }
+            for (bound& b : e) {
+                to = std::min(to, b.q);
+                b.next_row();
+            }
+            const bool shut = level && lw0 < 0;
+            lw0 += level_dw;
+            if (to < from || shut) continue;
+            std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
+            const int n = static_cast<int>(to - from + 1);
+            if (copy)
+                std::fill(d, d + n, straight);
+            else
+                run.over_blend(d, n, over, inva);
         }
-        if (to < from) continue;
-        std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
-        const int n = static_cast<int>(to - from + 1);
-        if (copy)
-            std::fill(d, d + n, straight);
-        else
-            run.over_blend(d, n, over, inva);
-    }
+    };
+    if (n_starts == 2)
+        rows(std::array<bound, 2>{starts[0], starts[1]}, std::array<bound, 1>{ends[0]});
+    else if (n_ends == 2)
+        rows(std::array<bound, 1>{starts[0]}, std::array<bound, 2>{ends[0], ends[1]});
+    else
+        rows(std::array<bound, 1>{starts[0]}, std::array<bound, 1>{ends[0]});
 }
 
 void canvas::geometry(std::span<const vertex> v, std::span<const int> indices, bool blend) {
