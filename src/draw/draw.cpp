@@ -435,8 +435,8 @@ void image(const ::image& img, float x, float y) {
                                 : !box_on_screen(px - reach, py - reach, px + reach, py + reach))
             return;
     }
-    copy_tinted({img.data->pixels.data(), img.width, img.height}, {0, 0, img.width, img.height},
-                dst, st.rotation, centre);
+    copy_tinted({img.data->pixels.data(), img.width, img.height, img.data->lit.data()},
+                {0, 0, img.width, img.height}, dst, st.rotation, centre);
 }
 
 void text(std::string_view s, float x, float y) {
@@ -473,3 +473,11 @@ int text_width(std::string_view s) {
 }
 
 } // namespace draw
+
+std::shared_ptr<image_data> image_data::of(std::vector<std::uint32_t> pixels, int width,
+                                           int height) {
+    auto data = std::make_shared<image_data>();
+    data->lit = raster::lit_columns(pixels.data(), width, height);
+    data->pixels = std::move(pixels);
+    return data;
+}

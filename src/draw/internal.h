@@ -33,6 +33,10 @@ void set_color_later(const later_color& c);
 
 struct image_data {
     std::vector<std::uint32_t> pixels; // ARGB8888, width to a row; black made transparent
+    std::vector<std::int32_t> lit;     // each row's lit columns (raster::lit_columns)
+
+    // The picture's data, its lit columns found once.
+    static std::shared_ptr<image_data> of(std::vector<std::uint32_t> pixels, int width, int height);
 };
 
 // One glyph of a font's atlas.

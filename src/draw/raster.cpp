@@ -435,6 +435,21 @@ void turn_picture(const std::uint32_t* src, int w, int h, std::uint32_t* dst, co
 
 } // namespace
 
+std::vector<std::int32_t> lit_columns(const std::uint32_t* pixels, int w, int h) {
+    std::vector<std::int32_t> lit(2 * static_cast<std::size_t>(std::max(h, 0)), 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * w;
+        int first = 0, end = w;
+        while (first < w && (row[first] >> 24) == 0)
+            ++first;
+        while (end > first && (row[end - 1] >> 24) == 0)
+            --end;
+        lit[2 * static_cast<std::size_t>(y)] = first;
+        lit[2 * static_cast<std::size_t>(y) + 1] = end;
+    }
+    return lit;
+}
+
 simd best_simd() {
     return detect();
 }
@@ -686,8 +701,8 @@ void canvas::geometry(std::span<const vertex> v, std::span<const int> indices, b
     if (prev[0] != -1) tri(prev, blend);
 }
 
-void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy,
-                  rgba mod) {
+void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod,
+                  const std::int32_t* lit) {
     // Clipped to the frame the way SDL clips a blit.
     int sx = 0, sy = 0;
     if (dx < 0) {
@@ -706,12 +721,19 @@ void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int d
     const bool tinted = (mod.r & mod.g & mod.b) != 255 || mod.a != 255;
     const std::uint32_t m = packed(mod);
     for (int row = 0; row < sh; ++row) {
-        const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + sx;
-        std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx];
+        // The source columns of this row that can change a pixel.
+        int from = sx, to = sx + sw;
+        if (lit) {
+            from = std::max(from, lit[2 * (sy + row)]);
+            to = std::min(to, lit[2 * (sy + row) + 1]);
+            if (to <= from) continue;
+        }
+        const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + from;
+        std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx + (from - sx)];
         if (tinted)
-            run.blit_tinted(d, s, sw, m);
+            run.blit_tinted(d, s, to - from, m);
         else
-            run.blit_over(d, s, sw);
+            run.blit_over(d, s, to - from);
     }
 }
 
@@ -736,7 +758,8 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
         if (!(dst.w > 0 && dst.h > 0 && dst.x < width && dst.x + dst.w > 0 && dst.y < height &&
               dst.y + dst.h > 0))
             return;
-        blit(from, pic.w, dw, dh, dx, dy, mod);
+        const bool whole = part.w == pic.w && part.h == pic.h;
+        blit(from, pic.w, dw, dh, dx, dy, mod, whole ? pic.lit : nullptr);
         return;
     }
     std::uint64_t angle_bits = 0;
@@ -758,7 +781,8 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
     };
     for (const turned& t : turned_)
         if (same_source(t)) {
-            blit(t.pixels.data(), t.box.w, t.box.w, t.box.h, dx + t.box.x, dy + t.box.y, mod);
+            blit(t.pixels.data(), t.box.w, t.box.w, t.box.h, dx + t.box.x, dy + t.box.y, mod,
+                 t.lit.data());
             return;
         }
     const turn_box t = turned_box(dw, dh, angle, centre);
@@ -785,7 +809,9 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
     slot.box = t.dest;
     slot.pixels.assign(static_cast<std::size_t>(t.dest.w) * t.dest.h, 0u);
     turn_picture(slot.source.data(), dw, dh, slot.pixels.data(), t, angle, centre);
-    blit(slot.pixels.data(), t.dest.w, t.dest.w, t.dest.h, dx + t.dest.x, dy + t.dest.y, mod);
+    slot.lit = lit_columns(slot.pixels.data(), t.dest.w, t.dest.h);
+    blit(slot.pixels.data(), t.dest.w, t.dest.w, t.dest.h, dx + t.dest.x, dy + t.dest.y, mod,
+         slot.lit.data());
 }
 
 } // namespace raster
