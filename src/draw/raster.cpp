@@ -367,6 +367,52 @@ turn_box turned_box(int w, int h, double angle, fpoint centre) {
     return t;
 }
 
+// A turned pixel between the four source pixels from `sp` (w to a row), `ex`
+// and `ey` (16-bit fractions) of the way across and down, each channel alone:
+// first along the two rows, then between the two results.
+inline std::uint32_t between(const std::uint32_t* sp, int w, int ex, int ey) {
+    const std::uint32_t c00 = sp[0], c01 = sp[1], c10 = sp[w], c11 = sp[w + 1];
+    std::uint32_t p = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a00 = static_cast<int>((c00 >> shift) & 255);
+        const int a01 = static_cast<int>((c01 >> shift) & 255);
+        const int a10 = static_cast<int>((c10 >> shift) & 255);
+        const int a11 = static_cast<int>((c11 >> shift) & 255);
+        const int t1 = ((((a01 - a00) * ex) >> 16) + a00) & 0xff;
+        const int t2 = ((((a11 - a10) * ex) >> 16) + a10) & 0xff;
+        const unsigned v = static_cast<unsigned>((((t2 - t1) * ey) >> 16) + t1) & 255u;
+        p |= v << shift;
+    }
+    return p;
+}
+
+#if defined(__SSE2__)
+// (d * f) >> 16 for 16-bit lanes d in -255..255 and one fraction f in
+// 0..65535: the product's high half. The signed multiply reads f as f - 65536
+// once its top bit is set, which takes d * 65536 away: it is put back.
+inline __m128i times_fraction(__m128i d, int f) {
+    const __m128i ff = _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(f)));
+    return _mm_add_epi16(_mm_mulhi_epi16(d, ff), _mm_and_si128(d, _mm_srai_epi16(ff, 15)));
+}
+// The same pixel with the four channels of both rows in one register.
+inline std::uint32_t between_sse2(const std::uint32_t* sp, int w, int ex, int ey) {
+    const __m128i z = _mm_setzero_si128(), bytes = _mm_set1_epi16(0xff);
+    auto two = [&z](std::uint32_t a, std::uint32_t b) {
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                    _mm_cvtsi32_si128(static_cast<int>(b))),
+                                 z);
+    };
+    const __m128i left = two(sp[0], sp[w]), right = two(sp[1], sp[w + 1]);
+    // t1 in the low four lanes, t2 in the high four.
+    const __m128i t =
+        _mm_and_si128(_mm_add_epi16(times_fraction(_mm_sub_epi16(right, left), ex), left), bytes);
+    const __m128i t2 = _mm_unpackhi_epi64(t, t);
+    const __m128i v =
+        _mm_and_si128(_mm_add_epi16(times_fraction(_mm_sub_epi16(t2, t), ey), t), bytes);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+#endif
+
 // Turns `src` (w x h, pitch w) into `dst` (t.dest's size, zeroed): a quarter
 // turn moves pixels; any other angle samples each pixel's centre between four
 // source pixels in 16.16 fixed point. Source pixels on the last row and column
@@ -399,6 +445,13 @@ void turn_picture(const std::uint32_t* src, int w, int h, std::uint32_t* dst, co
             }
         return;
     }
+#if defined(__SSE2__)
+    const bool simd_turn = current != simd::scalar;
+    auto between_simd = between_sse2;
+#else
+    const bool simd_turn = false;
+    auto between_simd = between;
+#endif
     const int isin = static_cast<int>(t.sangle * 65536.0);
     const int icos = static_cast<int>(t.cangle * 65536.0);
     const int cx = static_cast<int>(centre.x * 65536.0);
@@ -415,20 +468,8 @@ void turn_picture(const std::uint32_t* src, int w, int h, std::uint32_t* dst, co
             const int dx = sdx >> 16, dy = sdy >> 16;
             if (dx <= -1 || dy <= -1 || dx >= sw || dy >= sh) continue;
             const std::uint32_t* sp = src + static_cast<std::ptrdiff_t>(dy) * w + dx;
-            const std::uint32_t c00 = sp[0], c01 = sp[1], c10 = sp[w], c11 = sp[w + 1];
-            const int ex = sdx & 0xffff, ey = sdy & 0xffff;
-            std::uint32_t p = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int a00 = static_cast<int>((c00 >> shift) & 255);
-                const int a01 = static_cast<int>((c01 >> shift) & 255);
-                const int a10 = static_cast<int>((c10 >> shift) & 255);
-                const int a11 = static_cast<int>((c11 >> shift) & 255);
-                const int t1 = ((((a01 - a00) * ex) >> 16) + a00) & 0xff;
-                const int t2 = ((((a11 - a10) * ex) >> 16) + a10) & 0xff;
-                const unsigned v = static_cast<unsigned>((((t2 - t1) * ey) >> 16) + t1) & 255u;
-                p |= v << shift;
-            }
-            out[x] = p;
+            out[x] = simd_turn ? between_simd(sp, w, sdx & 0xffff, sdy & 0xffff)
+                               : between(sp, w, sdx & 0xffff, sdy & 0xffff);
         }
     }
 }
