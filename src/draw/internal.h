@@ -23,7 +23,7 @@ void redirect(raster::target* t);
 // set_color would have been given, and is called, once, by the first drawing
 // or query that uses the colour; a set_color before that drops it unused. For
 // a shape skipped off screen (drawngon), whose colour costs more to work out
-// than to skip.
+// than to skip, and for every colour given by hue (setHSV).
 struct later_color {
     rgb (*rule)(const float* args) = nullptr;
     float args[12] = {};
