@@ -394,7 +394,9 @@ void ellipse(float x, float y, float w, float h) {
     scratch.corners.clear();
     for (int i = 0; i < n; ++i) {
         const double t = 2.0 * std::numbers::pi * i / n;
-        scratch.corners.push_back(m.at(x, y, rx + rx * trig::cos(t), ry + ry * trig::sin(t)));
+        double sn, cs;
+        trig::sin_cos(t, sn, cs);
+        scratch.corners.push_back(m.at(x, y, rx + rx * cs, ry + ry * sn));
     }
     fill_fan();
 }
