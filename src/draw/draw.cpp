@@ -219,9 +219,10 @@ void redirect(raster::target* t) {
     flush(); // what is held goes where it was drawn; nothing held starts no frame
     redirected = t;
 }
-void set_color_later(const later_color& c) {
-    st.color_later = c.rule != nullptr;
-    st.later = c;
+float* set_color_later(rgb (*rule)(const float* args)) {
+    st.color_later = rule != nullptr;
+    st.later.rule = rule;
+    return st.later.args;
 }
 } // namespace internal
 

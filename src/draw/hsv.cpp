@@ -61,10 +61,8 @@ draw::rgb rgb_of(const float* hsv) {
 void setHSV(float H, float S, float V) {
     // Worked out only once something is drawn in it: a trail segment or a
     // ship off screen is given its colour and never uses it.
-    draw::internal::later_color c;
-    c.rule = rgb_of;
-    c.args[0] = H;
-    c.args[1] = S;
-    c.args[2] = V;
-    draw::internal::set_color_later(c);
+    float* args = draw::internal::set_color_later(rgb_of);
+    args[0] = H;
+    args[1] = S;
+    args[2] = V;
 }

@@ -28,7 +28,8 @@ struct later_color {
     rgb (*rule)(const float* args) = nullptr;
     float args[12] = {};
 };
-void set_color_later(const later_color& c);
+// Returns where the (up to 12) arguments go, written in place by the caller.
+float* set_color_later(rgb (*rule)(const float* args));
 } // namespace draw::internal
 
 struct image_data {
