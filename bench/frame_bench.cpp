@@ -83,23 +83,34 @@ void steer(int frame) {
 }
 
 struct timed {
-    std::vector<double> game, sdl, hand_over;
+    // `frame`: update and drawing alone, as on the window-surface path, where
+    // the frame is drawn straight into the window's surface and nothing is
+    // handed over; `hand_over`: the copy into a streaming texture that the
+    // scaled and GPU paths add, timed on its own right after; `game` their sum.
+    std::vector<double> frame, game, sdl, hand_over;
     std::size_t calls = 0;
 };
 
-// Runs 2 x `frames` frames in turns: one as the game runs it and hands it to
-// SDL, timed; the next with its primitives recorded on the way (untimed, as
-// recording costs), then those replayed to SDL's software renderer, timed.
-// Both sides see frames of the same steady game.
-template <class Frame> timed game_against_sdl(int frames, int first, Frame&& frame) {
+// Runs 2 x `frames` frames in turns: one as the game runs it, timed, then
+// handed to SDL, timed on its own; the next with its primitives recorded on
+// the way (untimed, as recording costs), then those replayed to SDL's software
+// renderer, timed. Both sides see frames of the same steady game. `between`
+// runs after every frame, untimed: the benchmark's own changes to the game
+// (objects topped up) are no part of any figure.
+template <class Frame, class Between>
+timed game_against_sdl(int frames, int first, Frame&& frame, Between&& between) {
     timed t;
     for (int i = 0; i < frames; ++i) {
         auto t0 = clk::now();
         frame(first + 2 * i);
-        const auto t1 = clk::now();
+        const double drawn = us_since(t0);
+        t0 = clk::now();
         sdl_trace::hand_over();
-        t.game.push_back(us_since(t0));
-        t.hand_over.push_back(us_since(t1));
+        const double handed = us_since(t0);
+        t.frame.push_back(drawn);
+        t.hand_over.push_back(handed);
+        t.game.push_back(drawn + handed);
+        between();
 
         sdl_trace::clear();
         sdl_trace::set_mode(sdl_trace::mode::record);
@@ -109,9 +120,13 @@ template <class Frame> timed game_against_sdl(int frames, int first, Frame&& fra
         sdl_trace::replay();
         t.sdl.push_back(us_since(t0));
         t.calls += sdl_trace::calls();
+        between();
     }
     t.calls /= static_cast<std::size_t>(frames);
     return t;
+}
+template <class Frame> timed game_against_sdl(int frames, int first, Frame&& frame) {
+    return game_against_sdl(frames, first, frame, [] {});
 }
 
 void print_row(const char* what, const stats& s, const char* note = "") {
@@ -123,13 +138,16 @@ void print_row(const char* what, const stats& s, const char* note = "") {
 // a generator of the benchmark's own; beside it SDL's own cost of the same
 // calls. Medians, in microseconds.
 struct scaled {
-    double game = 0, sdl = 0;
+    double frame = 0, hand_over = 0, sdl = 0;
 };
-scaled frame_with_glyphs(std::size_t count, int frames, std::size_t ships = 0) {
+// A game under way with the arena topped up to `count` glyphs and `ships`
+// enemy ships (0: the game's own), played `warm_up` frames in; then
+// `run(first_frame, top_up)`.
+template <class Run> bool busy_game(std::size_t count, std::size_t ships, int warm_up, Run&& run) {
     std::string error;
     if (!start(error)) {
         std::fprintf(stderr, "start-up failed: %s\n", error.c_str());
-        return {};
+        return false;
     }
     std::mt19937 scatter(static_cast<unsigned>(count + ships));
     std::uniform_int_distribution<int> where(0, 2400);
@@ -146,22 +164,43 @@ scaled frame_with_glyphs(std::size_t count, int frames, std::size_t ships = 0) {
     inject::press(key::space);
     shell::step();
     int frame = 0;
-    for (; frame < 300; ++frame) {
+    for (; frame < warm_up; ++frame) {
         steer(frame);
         top_up();
         shell::step();
     }
-    const timed t = game_against_sdl(frames, frame, [&](int f) {
-        steer(f);
-        shell::step();
-        top_up();
-    });
+    run(frame, top_up);
     inject::release(key::space);
     sdl_trace::release();
     shell::shutdown();
-    return {of(t.game).median, of(t.sdl).median};
+    return true;
 }
 
+scaled frame_with_glyphs(std::size_t count, int frames, std::size_t ships = 0) {
+    scaled m;
+    busy_game(count, ships, 300, [&](int first, auto& top_up) {
+        const timed t = game_against_sdl(
+            frames, first,
+            [&](int f) {
+                steer(f);
+                shell::step();
+            },
+            top_up);
+        m = {of(t.frame).median, of(t.hand_over).median, of(t.sdl).median};
+    });
+    return m;
+}
+
+} // namespace
+
+// One busy frame, update and drawing, nothing else: what callgrind's
+// --toggle-collect=counted_frame counts.
+__attribute__((noinline)) void counted_frame(int f) {
+    steer(f);
+    shell::step();
+}
+
+namespace {
 // The title frame with the falling debris at `times` its own amount: the
 // game drops one piece a frame, the benchmark (untimed, between frames, with
 // a generator of its own) `times - 1` more.
@@ -184,15 +223,17 @@ scaled title_with_debris(int times, int frames, std::size_t& pieces) {
         shell::step();
     }
     std::size_t seen = 0;
-    const timed t = game_against_sdl(frames, 0, [&](int) {
-        more();
-        shell::step();
-        seen += chunk_list.size();
-    });
+    const timed t = game_against_sdl(
+        frames, 0,
+        [&](int) {
+            shell::step();
+            seen += chunk_list.size();
+        },
+        more);
     pieces = seen / static_cast<std::size_t>(2 * frames);
     sdl_trace::release();
     shell::shutdown();
-    return {of(t.game).median, of(t.sdl).median};
+    return {of(t.frame).median, of(t.hand_over).median, of(t.sdl).median};
 }
 
 // The title's veil: a blended box over the whole frame, beside one pass that
@@ -238,59 +279,74 @@ void veil_bench(int rounds) {
 
 int scale_bench(int frames, std::size_t only) {
     std::printf("busy play frame by glyphs in the arena (20 ships at the start of a game), "
-                "update + render, %d frames each\n",
+                "update + drawing straight into the frame (the window-surface path: no "
+                "hand-over), %d frames each\n",
                 frames);
     double base = 0;
     for (std::size_t count : {19u, 200u, 2000u, 20000u}) {
         if (only != 0 && count != only) continue;
         const scaled m = frame_with_glyphs(count, frames);
-        if (base == 0) base = m.game;
+        if (base == 0) base = m.frame;
         std::printf("  %6zu glyphs   median %7.0f us = %5.2f x the frame with 19 glyphs%s; SDL's "
-                    "own cost %6.0f us (game %.2f x)\n",
-                    count, m.game, m.game / base, count == 2000 ? " (goal <= 1.5)" : "", m.sdl,
-                    m.game / m.sdl);
+                    "own cost %6.0f us (game %.2f x); a hand-over would add %.0f us\n",
+                    count, m.frame, m.frame / base, count == 2000 ? " (goal <= 1.5)" : "", m.sdl,
+                    m.frame / m.sdl, m.hand_over);
         if (count != 19 && only == 0)
             std::printf("  %6s          %7.3f us per glyph beyond the first 19 (goal <= 0.13)\n",
-                        "", (m.game - base) / static_cast<double>(count - 19));
+                        "", (m.frame - base) / static_cast<double>(count - 19));
     }
     if (only != 0) return 0;
     // The same busy frame with 1, 10 and 100 times the 20 enemy ships of a
     // game's start (topped up as they are shot down), each ship with its
     // trail, its gun and its pilot's choices.
-    std::printf("busy play frame by enemy ships in the arena (19 glyphs to start), %d frames "
-                "each\n",
+    std::printf("busy play frame by enemy ships in the arena (19 glyphs to start), update + "
+                "drawing (no hand-over), %d frames each\n",
                 frames);
     double ships_base = 0;
     for (std::size_t ships : {20u, 200u, 2000u}) {
         const scaled m = frame_with_glyphs(19, frames, ships);
-        if (ships_base == 0) ships_base = m.game;
+        if (ships_base == 0) ships_base = m.frame;
         std::printf("  %6zu ships    median %7.0f us = %5.2f x the frame with 20 ships; SDL's own "
                     "cost %6.0f us (game %.2f x)",
-                    ships, m.game, m.game / ships_base, m.sdl, m.game / m.sdl);
+                    ships, m.frame, m.frame / ships_base, m.sdl, m.frame / m.sdl);
         if (ships != 20)
             std::printf("; %.2f us per ship beyond 20",
-                        (m.game - ships_base) / static_cast<double>(ships - 20));
+                        (m.frame - ships_base) / static_cast<double>(ships - 20));
         std::printf("\n");
     }
     // The title with 1, 10 and 100 times its falling debris.
-    std::printf("title frame by falling debris, %d frames each\n", frames);
+    std::printf("title frame by falling debris, update + drawing (no hand-over), %d frames each\n",
+                frames);
     double title_base = 0;
     std::size_t base_pieces = 0;
     for (int times : {1, 10, 100}) {
         std::size_t pieces = 0;
         const scaled m = title_with_debris(times, frames, pieces);
         if (title_base == 0) {
-            title_base = m.game;
+            title_base = m.frame;
             base_pieces = pieces;
         }
         std::printf("  %3d x debris (%5zu pieces)  median %7.0f us = %5.2f x the 1 x title; "
                     "SDL's own cost %6.0f us (game %.2f x)",
-                    times, pieces, m.game, m.game / title_base, m.sdl, m.game / m.sdl);
+                    times, pieces, m.frame, m.frame / title_base, m.sdl, m.frame / m.sdl);
         if (times != 1)
             std::printf("; %.2f us per piece beyond the title's own",
-                        (m.game - title_base) / static_cast<double>(pieces - base_pieces));
+                        (m.frame - title_base) / static_cast<double>(pieces - base_pieces));
         std::printf("\n");
     }
+    return 0;
+}
+
+int count_bench(std::size_t glyphs, int frames) {
+    // 0: the busy frame of frame_bench, the game's own glyphs and 400 frames in.
+    busy_game(glyphs, 0, glyphs == 0 ? 400 : 300, [&](int first, auto& top_up) {
+        for (int i = 0; i < frames; ++i) {
+            counted_frame(first + i);
+            if (glyphs != 0) top_up();
+        }
+    });
+    std::printf("%d busy frames played with %zu glyphs topped up (0: the game's own)\n", frames,
+                glyphs);
     return 0;
 }
 
@@ -345,13 +401,11 @@ int frame_bench(int frames) {
                 100.0 * game.median / 16666.7);
     // Where the window's surface is the frame (the software path at 800 x
     // 600) there is no hand-over: the frame is already where SDL shows it.
-    std::vector<double> drawn_in_place;
-    for (std::size_t i = 0; i < play.game.size(); ++i)
-        drawn_in_place.push_back(play.game[i] - play.hand_over[i]);
-    const stats in_place = of(drawn_in_place);
+    // Timed as such, the update and the drawing alone.
+    const stats in_place = of(play.frame);
     std::printf("busy frame drawn straight into the window's surface (no hand-over): %.0f us, "
-                "%.2f x SDL's drawing (goal <= 0.5)\n",
-                in_place.median, in_place.median / sdl.median);
+                "%.2f x SDL's drawing (goal <= 0.5; p99 %.2f x)\n",
+                in_place.median, in_place.median / sdl.median, in_place.p99 / sdl.p99);
 
     // The update alone: the same game with the drawing left out, and the heap
     // allocations it makes beside the objects it creates (each object is one

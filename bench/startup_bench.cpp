@@ -7,6 +7,9 @@
 //   build/release/voltrane_bench scale [N]      the busy frame by glyphs and by ships, the title
 //                                               by debris (1, 10, 100 x), headless
 //   SDL_AUDIODRIVER=dummy xvfb-run ... voltrane_bench startup [RUNS]   the start-up figures alone
+//   valgrind --tool=callgrind --toggle-collect=counted_frame build/release/voltrane_bench count
+//       GLYPHS [N]                              N busy frames to count instructions of (0 glyphs:
+//                                               the game's own)
 #include "frame_bench.h"
 #include "keepsake_bench.h"
 #include "platform/assets.h"
@@ -40,6 +43,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "scale")
         return scale_bench(argc > 2 ? std::atoi(argv[2]) : 300,
                            argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0);
+    // "count GLYPHS [N]": N busy frames for callgrind to count, untimed.
+    if (argc > 2 && std::string(argv[1]) == "count")
+        return count_bench(std::strtoul(argv[2], nullptr, 10), argc > 3 ? std::atoi(argv[3]) : 100);
     // "record [N]": what keeping every game as a recording costs, headless.
     if (argc > 1 && std::string(argv[1]) == "record")
         return keepsake_bench(argc > 2 ? std::atoi(argv[2]) : 3600);

@@ -18,14 +18,10 @@ int point_distance(float x1, float y1, float x2, float y2) {
     return static_cast<int>(std::sqrt(dx * dx + dy * dy));
 }
 
-namespace {
 // Sine and cosine of an angle in degrees, exact at the quarter turns: a ship
 // heading 90 moves straight down and a glyph dropped 32 pixels above a wreck
 // lands on the wreck's own column, not a rounding error to one side of it.
-struct unit {
-    double c, s;
-};
-unit turn_of(double degrees) {
+cos_sin dcos_sin(double degrees) {
     double r = std::fmod(degrees, 360.0); // exact
     if (r < 0) r += 360.0;
     if (r >= 360.0) r = 0; // a tiny negative angle rounds up to a whole turn
@@ -34,13 +30,14 @@ unit turn_of(double degrees) {
     if (r == 180) return {-1, 0};
     if (r == 270) return {0, -1};
     const double rad = r * std::numbers::pi / 180.0;
-    return {trig::cos(rad), trig::sin(rad)};
+    cos_sin u;
+    trig::sin_cos(rad, u.s, u.c);
+    return u;
 }
-} // namespace
 
 double dsin(double degrees) {
-    return turn_of(degrees).s;
+    return dcos_sin(degrees).s;
 }
 double dcos(double degrees) {
-    return turn_of(degrees).c;
+    return dcos_sin(degrees).c;
 }

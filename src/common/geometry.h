@@ -11,3 +11,8 @@ int point_distance(float x1, float y1, float x2, float y2);
 // Sine and cosine of an angle in degrees.
 double dsin(double degrees);
 double dcos(double degrees);
+// Both of one angle at once, for half the work: the very bits dcos and dsin give.
+struct cos_sin {
+    double c, s;
+};
+cos_sin dcos_sin(double degrees);

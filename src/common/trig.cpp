@@ -396,6 +396,38 @@ double cos(double x) {
     }
 }
 
+void sin_cos(double x, double& s, double& c) {
+    const std::uint32_t ix = high_word(x) & 0x7fffffff;
+    if (ix <= 0x3fe921fb) { // |x| <= ~pi/4
+        s = ix < 0x3e500000 ? x : sin_kernel(x, 0.0, false);
+        c = ix < 0x3e46a09e ? 1.0 : cos_kernel(x, 0.0);
+        return;
+    }
+    if (ix >= 0x7ff00000) { // infinity or NaN: NaN
+        s = c = x - x;
+        return;
+    }
+    double y0, y1;
+    switch (reduce(x, y0, y1) & 3) {
+    case 0:
+        s = sin_kernel(y0, y1, true);
+        c = cos_kernel(y0, y1);
+        return;
+    case 1:
+        s = cos_kernel(y0, y1);
+        c = -sin_kernel(y0, y1, true);
+        return;
+    case 2:
+        s = -sin_kernel(y0, y1, true);
+        c = -cos_kernel(y0, y1);
+        return;
+    default:
+        s = -cos_kernel(y0, y1);
+        c = sin_kernel(y0, y1, true);
+        return;
+    }
+}
+
 double atan2(double y, double x) {
     if (x != x || y != y) return x + y;
     if (x == 1.0) return atan(y);

@@ -17,6 +17,8 @@ namespace trig {
 
 double sin(double x);
 double cos(double x);
+// Both of x at once, the argument reduced once: the bits sin and cos give.
+void sin_cos(double x, double& s, double& c);
 // The angle of the point (x, y) from the +x axis, in [-pi, pi].
 double atan2(double y, double x);
 

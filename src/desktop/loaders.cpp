@@ -30,9 +30,7 @@ image load_image(std::span<const unsigned char> png_bytes) {
         argb[i] = (r | g | b) == 0 ? 0u : (a << 24) | (r << 16) | (g << 8) | b;
     }
     if (w <= 0 || h <= 0) return {};
-    auto data = std::make_shared<image_data>();
-    data->pixels = std::move(argb);
-    return image{data, w, h};
+    return image{image_data::of(std::move(argb), w, h), w, h};
 }
 
 namespace {

@@ -82,8 +82,7 @@ struct turn {
     explicit turn(float degrees) {
         if (degrees != 0.0f) {
             const double rad = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-            c = trig::cos(rad);
-            s = trig::sin(rad);
+            trig::sin_cos(rad, s, c);
         }
     }
     raster::fpoint at(double bx, double by, double u, double v) const {
@@ -220,9 +219,10 @@ void redirect(raster::target* t) {
     flush(); // what is held goes where it was drawn; nothing held starts no frame
     redirected = t;
 }
-void set_color_later(const later_color& c) {
-    st.color_later = c.rule != nullptr;
-    st.later = c;
+float* set_color_later(rgb (*rule)(const float* args)) {
+    st.color_later = rule != nullptr;
+    st.later.rule = rule;
+    return st.later.args;
 }
 } // namespace internal
 
@@ -395,7 +395,9 @@ void ellipse(float x, float y, float w, float h) {
     scratch.corners.clear();
     for (int i = 0; i < n; ++i) {
         const double t = 2.0 * std::numbers::pi * i / n;
-        scratch.corners.push_back(m.at(x, y, rx + rx * trig::cos(t), ry + ry * trig::sin(t)));
+        double sn, cs;
+        trig::sin_cos(t, sn, cs);
+        scratch.corners.push_back(m.at(x, y, rx + rx * cs, ry + ry * sn));
     }
     fill_fan();
 }
@@ -436,8 +438,8 @@ void image(const ::image& img, float x, float y) {
                                 : !box_on_screen(px - reach, py - reach, px + reach, py + reach))
             return;
     }
-    copy_tinted({img.data->pixels.data(), img.width, img.height}, {0, 0, img.width, img.height},
-                dst, st.rotation, centre);
+    copy_tinted({img.data->pixels.data(), img.width, img.height, img.data->lit.data()},
+                {0, 0, img.width, img.height}, dst, st.rotation, centre);
 }
 
 void text(std::string_view s, float x, float y) {
@@ -474,3 +476,11 @@ int text_width(std::string_view s) {
 }
 
 } // namespace draw
+
+std::shared_ptr<image_data> image_data::of(std::vector<std::uint32_t> pixels, int width,
+                                           int height) {
+    auto data = std::make_shared<image_data>();
+    data->lit = raster::lit_columns(pixels.data(), width, height);
+    data->pixels = std::move(pixels);
+    return data;
+}

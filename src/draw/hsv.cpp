@@ -1,10 +1,14 @@
 #include "draw/hsv.h"
 
 #include "draw/draw.h"
+#include "draw/internal.h"
 
 #include <cmath>
 
-void setHSV(float H, float S, float V) {
+namespace {
+
+draw::rgb rgb_of(const float* hsv) {
+    float H = hsv[0], S = hsv[1], V = hsv[2];
     // Hue is brought into 0..360 (360 itself stays); saturation and value wrap
     // around rather than clamp.
     while (H < 0)
@@ -49,5 +53,16 @@ void setHSV(float H, float S, float V) {
         R = V, G = p, B = q;
         break;
     }
-    draw::set_color(static_cast<int>(R), static_cast<int>(G), static_cast<int>(B));
+    return {static_cast<int>(R), static_cast<int>(G), static_cast<int>(B)};
+}
+
+} // namespace
+
+void setHSV(float H, float S, float V) {
+    // Worked out only once something is drawn in it: a trail segment or a
+    // ship off screen is given its colour and never uses it.
+    float* args = draw::internal::set_color_later(rgb_of);
+    args[0] = H;
+    args[1] = S;
+    args[2] = V;
 }

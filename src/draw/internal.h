@@ -23,16 +23,21 @@ void redirect(raster::target* t);
 // set_color would have been given, and is called, once, by the first drawing
 // or query that uses the colour; a set_color before that drops it unused. For
 // a shape skipped off screen (drawngon), whose colour costs more to work out
-// than to skip.
+// than to skip, and for every colour given by hue (setHSV).
 struct later_color {
     rgb (*rule)(const float* args) = nullptr;
     float args[12] = {};
 };
-void set_color_later(const later_color& c);
+// Returns where the (up to 12) arguments go, written in place by the caller.
+float* set_color_later(rgb (*rule)(const float* args));
 } // namespace draw::internal
 
 struct image_data {
     std::vector<std::uint32_t> pixels; // ARGB8888, width to a row; black made transparent
+    std::vector<std::int32_t> lit;     // each row's lit columns (raster::lit_columns)
+
+    // The picture's data, its lit columns found once.
+    static std::shared_ptr<image_data> of(std::vector<std::uint32_t> pixels, int width, int height);
 };
 
 // One glyph of a font's atlas.

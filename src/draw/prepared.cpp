@@ -101,9 +101,9 @@ image decode_image(std::span<const unsigned char> bytes) {
     reader r(bytes);
     if (r.word() != image_tag) return {};
     const int w = r.small(), h = r.small();
-    auto data = std::make_shared<image_data>();
-    if (!r.pixels(data->pixels, w, h) || w <= 0 || h <= 0) return {};
-    return image{data, w, h};
+    std::vector<std::uint32_t> px;
+    if (!r.pixels(px, w, h) || w <= 0 || h <= 0) return {};
+    return image{image_data::of(std::move(px), w, h), w, h};
 }
 
 font decode_font(std::span<const unsigned char> bytes, int pixel_size) {

@@ -3,6 +3,7 @@
 #include "common/trig.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -301,6 +302,13 @@ bool clip_to_frame(rect& r) {
 
 // Floor and ceiling of a / b for b > 0.
 long long floor_div(long long a, long long b) {
+    // Most shapes are small and near the screen: a 32-bit division, far
+    // quicker than a 64-bit one, gives the same quotient.
+    constexpr long long small = 1LL << 30;
+    if (a > -small && a < small && b < small) {
+        const int ia = static_cast<int>(a), ib = static_cast<int>(b);
+        return ia >= 0 ? ia / ib : -((-ia + ib - 1) / ib);
+    }
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
@@ -315,7 +323,8 @@ struct turn_box {
 // the sine and cosine the turning uses (reversed: SDL turns clockwise).
 turn_box turned_box(int w, int h, double angle, fpoint centre) {
     const double rad = angle * (std::numbers::pi / 180.0);
-    const double sn = trig::sin(rad), cs = trig::cos(rad);
+    double sn, cs;
+    trig::sin_cos(rad, sn, cs);
     auto turn = [&](double sx, double sy, double& dx, double& dy) {
         sx -= centre.x;
         sy -= centre.y;
@@ -358,6 +367,52 @@ turn_box turned_box(int w, int h, double angle, fpoint centre) {
     return t;
 }
 
+// A turned pixel between the four source pixels from `sp` (w to a row), `ex`
+// and `ey` (16-bit fractions) of the way across and down, each channel alone:
+// first along the two rows, then between the two results.
+inline std::uint32_t between(const std::uint32_t* sp, int w, int ex, int ey) {
+    const std::uint32_t c00 = sp[0], c01 = sp[1], c10 = sp[w], c11 = sp[w + 1];
+    std::uint32_t p = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a00 = static_cast<int>((c00 >> shift) & 255);
+        const int a01 = static_cast<int>((c01 >> shift) & 255);
+        const int a10 = static_cast<int>((c10 >> shift) & 255);
+        const int a11 = static_cast<int>((c11 >> shift) & 255);
+        const int t1 = ((((a01 - a00) * ex) >> 16) + a00) & 0xff;
+        const int t2 = ((((a11 - a10) * ex) >> 16) + a10) & 0xff;
+        const unsigned v = static_cast<unsigned>((((t2 - t1) * ey) >> 16) + t1) & 255u;
+        p |= v << shift;
+    }
+    return p;
+}
+
+#if defined(__SSE2__)
+// (d * f) >> 16 for 16-bit lanes d in -255..255 and one fraction f in
+// 0..65535: the product's high half. The signed multiply reads f as f - 65536
+// once its top bit is set, which takes d * 65536 away: it is put back.
+inline __m128i times_fraction(__m128i d, int f) {
+    const __m128i ff = _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(f)));
+    return _mm_add_epi16(_mm_mulhi_epi16(d, ff), _mm_and_si128(d, _mm_srai_epi16(ff, 15)));
+}
+// The same pixel with the four channels of both rows in one register.
+inline std::uint32_t between_sse2(const std::uint32_t* sp, int w, int ex, int ey) {
+    const __m128i z = _mm_setzero_si128(), bytes = _mm_set1_epi16(0xff);
+    auto two = [&z](std::uint32_t a, std::uint32_t b) {
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                    _mm_cvtsi32_si128(static_cast<int>(b))),
+                                 z);
+    };
+    const __m128i left = two(sp[0], sp[w]), right = two(sp[1], sp[w + 1]);
+    // t1 in the low four lanes, t2 in the high four.
+    const __m128i t =
+        _mm_and_si128(_mm_add_epi16(times_fraction(_mm_sub_epi16(right, left), ex), left), bytes);
+    const __m128i t2 = _mm_unpackhi_epi64(t, t);
+    const __m128i v =
+        _mm_and_si128(_mm_add_epi16(times_fraction(_mm_sub_epi16(t2, t), ey), t), bytes);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+#endif
+
 // Turns `src` (w x h, pitch w) into `dst` (t.dest's size, zeroed): a quarter
 // turn moves pixels; any other angle samples each pixel's centre between four
 // source pixels in 16.16 fixed point. Source pixels on the last row and column
@@ -390,6 +445,13 @@ void turn_picture(const std::uint32_t* src, int w, int h, std::uint32_t* dst, co
             }
         return;
     }
+#if defined(__SSE2__)
+    const bool simd_turn = current != simd::scalar;
+    auto between_simd = between_sse2;
+#else
+    const bool simd_turn = false;
+    auto between_simd = between;
+#endif
     const int isin = static_cast<int>(t.sangle * 65536.0);
     const int icos = static_cast<int>(t.cangle * 65536.0);
     const int cx = static_cast<int>(centre.x * 65536.0);
@@ -406,25 +468,28 @@ void turn_picture(const std::uint32_t* src, int w, int h, std::uint32_t* dst, co
             const int dx = sdx >> 16, dy = sdy >> 16;
             if (dx <= -1 || dy <= -1 || dx >= sw || dy >= sh) continue;
             const std::uint32_t* sp = src + static_cast<std::ptrdiff_t>(dy) * w + dx;
-            const std::uint32_t c00 = sp[0], c01 = sp[1], c10 = sp[w], c11 = sp[w + 1];
-            const int ex = sdx & 0xffff, ey = sdy & 0xffff;
-            std::uint32_t p = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int a00 = static_cast<int>((c00 >> shift) & 255);
-                const int a01 = static_cast<int>((c01 >> shift) & 255);
-                const int a10 = static_cast<int>((c10 >> shift) & 255);
-                const int a11 = static_cast<int>((c11 >> shift) & 255);
-                const int t1 = ((((a01 - a00) * ex) >> 16) + a00) & 0xff;
-                const int t2 = ((((a11 - a10) * ex) >> 16) + a10) & 0xff;
-                const unsigned v = static_cast<unsigned>((((t2 - t1) * ey) >> 16) + t1) & 255u;
-                p |= v << shift;
-            }
-            out[x] = p;
+            out[x] = simd_turn ? between_simd(sp, w, sdx & 0xffff, sdy & 0xffff)
+                               : between(sp, w, sdx & 0xffff, sdy & 0xffff);
         }
     }
 }
 
 } // namespace
+
+std::vector<std::int32_t> lit_columns(const std::uint32_t* pixels, int w, int h) {
+    std::vector<std::int32_t> lit(2 * static_cast<std::size_t>(std::max(h, 0)), 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * w;
+        int first = 0, end = w;
+        while (first < w && (row[first] >> 24) == 0)
+            ++first;
+        while (end > first && (row[end - 1] >> 24) == 0)
+            --end;
+        lit[2 * static_cast<std::size_t>(y)] = first;
+        lit[2 * static_cast<std::size_t>(y) + 1] = end;
+    }
+    return lit;
+}
 
 simd best_simd() {
     return detect();
@@ -525,59 +590,87 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     // Each edge bounds the row's run from one side: inside where
     // w(x) + bias >= 0, w(x) = w0 + step * x, w0 growing by a fixed amount
     // from row to row. The bound, a quotient, is carried from row to row
-    // with its remainder, without dividing.
-    struct edge {
-        int side;                  // 1: bounds the run's start, -1: its end, 0: all or nothing
-        long long w0;              // at the first row, bias included
-        long long dw;              // per row
+    // with its remainder, without dividing. A level edge (no step) bounds
+    // no run: it lets a row through whole or not at all, by w0's sign; a
+    // triangle with an area has at most one.
+    struct bound {
         long long q, r, d, qd, rd; // the bound's quotient and remainder, divisor, step
+        void next_row() {
+            q += qd;
+            r += rd;
+            const long long carry = r >= d ? 1 : 0;
+            r -= carry * d;
+            q += carry;
+        }
     };
-    auto make_edge = [&](const ip& a, const ip& b) {
-        edge e{};
+    bound starts[2] = {}, ends[2] = {};
+    int n_starts = 0, n_ends = 0;
+    bool level = false;
+    long long level_w0 = 0, level_dw = 0;
+    auto add_edge = [&](const ip& a, const ip& b) {
         const long long step = sign * 2 * (a.y - b.y);
-        e.w0 = sign * cross(a, b, 1, 2LL * box.y + 1) + (top_left(a, b) ? 0 : -1);
-        e.dw = sign * 2 * (b.x - a.x);
-        if (step == 0) return e;
+        const long long w0 = sign * cross(a, b, 1, 2LL * box.y + 1) + (top_left(a, b) ? 0 : -1);
+        const long long dw = sign * 2 * (b.x - a.x);
+        if (step == 0) {
+            level = true;
+            level_w0 = w0;
+            level_dw = dw;
+            return;
+        }
         // Start: x >= ceil(-w0 / step) = -floor(w0 / step). End: x <= floor(w0 / -step).
-        e.side = step > 0 ? 1 : -1;
+        bound e{};
         e.d = step > 0 ? step : -step;
-        e.q = floor_div(e.w0, e.d);
-        e.r = e.w0 - e.q * e.d;
-        e.qd = floor_div(e.dw, e.d);
-        e.rd = e.dw - e.qd * e.d;
-        return e;
+        e.q = floor_div(w0, e.d);
+        e.r = w0 - e.q * e.d;
+        e.qd = floor_div(dw, e.d);
+        e.rd = dw - e.qd * e.d;
+        if (step > 0)
+            starts[n_starts++] = e;
+        else
+            ends[n_ends++] = e;
     };
-    edge edges[3] = {make_edge(d1, d2), make_edge(d2, d0), make_edge(d0, d1)};
+    add_edge(d1, d2);
+    add_edge(d2, d0);
+    add_edge(d0, d1);
     const std::uint32_t straight = pack(color.r, color.g, color.b);
     const unsigned inva = 255u - color.a;
     const std::uint32_t over =
         pack((color.r * color.a) >> 8, (color.g * color.a) >> 8, (color.b * color.a) >> 8);
     const bool copy = !blend || color.a == 255;
-    for (int y = box.y; y < box.y + box.h; ++y) {
-        long long from = box.x, to = box.x + box.w - 1;
-        for (edge& e : edges) {
-            if (e.side > 0)
-                from = std::max(from, -e.q);
-            else if (e.side < 0)
-                to = std::min(to, e.q);
-            else if (e.w0 < 0)
-                to = from - 1;
-            e.w0 += e.dw;
-            e.q += e.qd;
-            e.r += e.rd;
-            if (e.r >= e.d) {
-                e.r -= e.d;
-                ++e.q;
+    const long long left = box.x, right = box.x + box.w - 1;
+    // The rows, for as many bounds on each side as the triangle has (the
+    // three edges' steps add up to nothing: one or two on each side), each
+    // bound kept in the loop's own variables.
+    auto rows = [&]<std::size_t NS, std::size_t NE>(std::array<bound, NS> s,
+                                                    std::array<bound, NE> e) {
+        long long lw0 = level_w0;
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            long long from = left, to = right;
+            for (bound& b : s) {
+                from = std::max(from, -b.q);
+                b.next_row();
             }
+            for (bound& b : e) {
+                to = std::min(to, b.q);
+                b.next_row();
+            }
+            const bool shut = level && lw0 < 0;
+            lw0 += level_dw;
+            if (to < from || shut) continue;
+            std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
+            const int n = static_cast<int>(to - from + 1);
+            if (copy)
+                std::fill(d, d + n, straight);
+            else
+                run.over_blend(d, n, over, inva);
         }
-        if (to < from) continue;
-        std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
-        const int n = static_cast<int>(to - from + 1);
-        if (copy)
-            std::fill(d, d + n, straight);
-        else
-            run.over_blend(d, n, over, inva);
-    }
+    };
+    if (n_starts == 2)
+        rows(std::array<bound, 2>{starts[0], starts[1]}, std::array<bound, 1>{ends[0]});
+    else if (n_ends == 2)
+        rows(std::array<bound, 1>{starts[0]}, std::array<bound, 2>{ends[0], ends[1]});
+    else
+        rows(std::array<bound, 1>{starts[0]}, std::array<bound, 1>{ends[0]});
 }
 
 void canvas::geometry(std::span<const vertex> v, std::span<const int> indices, bool blend) {
@@ -649,8 +742,8 @@ void canvas::geometry(std::span<const vertex> v, std::span<const int> indices, b
     if (prev[0] != -1) tri(prev, blend);
 }
 
-void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy,
-                  rgba mod) {
+void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod,
+                  const std::int32_t* lit) {
     // Clipped to the frame the way SDL clips a blit.
     int sx = 0, sy = 0;
     if (dx < 0) {
@@ -669,12 +762,19 @@ void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int d
     const bool tinted = (mod.r & mod.g & mod.b) != 255 || mod.a != 255;
     const std::uint32_t m = packed(mod);
     for (int row = 0; row < sh; ++row) {
-        const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + sx;
-        std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx];
+        // The source columns of this row that can change a pixel.
+        int from = sx, to = sx + sw;
+        if (lit) {
+            from = std::max(from, lit[2 * (sy + row)]);
+            to = std::min(to, lit[2 * (sy + row) + 1]);
+            if (to <= from) continue;
+        }
+        const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + from;
+        std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx + (from - sx)];
         if (tinted)
-            run.blit_tinted(d, s, sw, m);
+            run.blit_tinted(d, s, to - from, m);
         else
-            run.blit_over(d, s, sw);
+            run.blit_over(d, s, to - from);
     }
 }
 
@@ -699,40 +799,31 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
         if (!(dst.w > 0 && dst.h > 0 && dst.x < width && dst.x + dst.w > 0 && dst.y < height &&
               dst.y + dst.h > 0))
             return;
-        blit(from, pic.w, dw, dh, dx, dy, mod);
+        const bool whole = part.w == pic.w && part.h == pic.h;
+        blit(from, pic.w, dw, dh, dx, dy, mod, whole ? pic.lit : nullptr);
         return;
     }
-    // A part of a picture is cut out before it is turned.
-    std::vector<std::uint32_t> cut;
-    if (part.w != pic.w || part.h != pic.h) {
-        cut.resize(static_cast<std::size_t>(part.w) * part.h);
-        for (int y = 0; y < part.h; ++y)
-            std::memcpy(&cut[static_cast<std::size_t>(y) * part.w],
-                        from + static_cast<std::ptrdiff_t>(y) * pic.w, 4u * part.w);
-        from = cut.data();
-    }
-    // Two hashes of everything the turned pixels depend on.
-    std::uint64_t key = 1469598103934665603ULL, check = 0x9e3779b97f4a7c15ULL;
-    auto mix = [&](std::uint64_t v) {
-        key = (key ^ v) * 1099511628211ULL;
-        check = (check + v) * 0xff51afd7ed558ccdULL;
-        check ^= check >> 29;
-    };
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &angle, sizeof bits);
-    mix(bits);
+    std::uint64_t angle_bits = 0;
+    std::memcpy(&angle_bits, &angle, sizeof angle_bits);
     std::uint32_t fx = 0, fy = 0;
     std::memcpy(&fx, &centre.x, sizeof fx);
     std::memcpy(&fy, &centre.y, sizeof fy);
-    mix((static_cast<std::uint64_t>(fx) << 32) | fy);
-    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(dw)) << 32) |
-        static_cast<std::uint32_t>(dh));
-    for (int y = 0; y < dh; ++y)
-        for (int x = 0; x < dw; ++x)
-            mix(from[static_cast<std::ptrdiff_t>(y) * dw + x]);
+    const std::uint64_t centre_bits = (static_cast<std::uint64_t>(fx) << 32) | fy;
+    const auto row_bytes = 4u * static_cast<std::size_t>(dw);
+    auto same_source = [&](const turned& t) {
+        if (t.from != from || t.pitch != pic.w || t.w != dw || t.h != dh || t.angle != angle_bits ||
+            t.centre != centre_bits)
+            return false;
+        for (int y = 0; y < dh; ++y)
+            if (std::memcmp(&t.source[static_cast<std::size_t>(y) * dw],
+                            from + static_cast<std::ptrdiff_t>(y) * pic.w, row_bytes) != 0)
+                return false;
+        return true;
+    };
     for (const turned& t : turned_)
-        if (t.key == key && t.check == check) {
-            blit(t.pixels.data(), t.box.w, t.box.w, t.box.h, dx + t.box.x, dy + t.box.y, mod);
+        if (same_source(t)) {
+            blit(t.pixels.data(), t.box.w, t.box.w, t.box.h, dx + t.box.x, dy + t.box.y, mod,
+                 t.lit.data());
             return;
         }
     const turn_box t = turned_box(dw, dh, angle, centre);
@@ -744,12 +835,24 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
     else
         slot_at = &turned_[next_turned_++ % kept];
     turned& slot = *slot_at;
-    slot.key = key;
-    slot.check = check;
+    slot.from = from;
+    slot.pitch = pic.w;
+    slot.w = dw;
+    slot.h = dh;
+    slot.angle = angle_bits;
+    slot.centre = centre_bits;
+    // The part of the picture, cut out row by row: what is turned, and what
+    // the next lookup compares with.
+    slot.source.resize(static_cast<std::size_t>(dw) * dh);
+    for (int y = 0; y < dh; ++y)
+        std::memcpy(&slot.source[static_cast<std::size_t>(y) * dw],
+                    from + static_cast<std::ptrdiff_t>(y) * pic.w, row_bytes);
     slot.box = t.dest;
     slot.pixels.assign(static_cast<std::size_t>(t.dest.w) * t.dest.h, 0u);
-    turn_picture(from, dw, dh, slot.pixels.data(), t, angle, centre);
-    blit(slot.pixels.data(), t.dest.w, t.dest.w, t.dest.h, dx + t.dest.x, dy + t.dest.y, mod);
+    turn_picture(slot.source.data(), dw, dh, slot.pixels.data(), t, angle, centre);
+    slot.lit = lit_columns(slot.pixels.data(), t.dest.w, t.dest.h);
+    blit(slot.pixels.data(), t.dest.w, t.dest.w, t.dest.h, dx + t.dest.x, dy + t.dest.y, mod,
+         slot.lit.data());
 }
 
 } // namespace raster

@@ -36,7 +36,16 @@ struct frect {
 struct picture {
     const std::uint32_t* pixels = nullptr;
     int w = 0, h = 0;
+    // Where known (null: not), each row's lit columns as lit_columns gives
+    // them: a copy of the whole picture need look nowhere else, as a pixel
+    // of alpha 0 changes nothing whatever the tint.
+    const std::int32_t* lit = nullptr;
 };
+
+// For each row of a w x h picture (w to a row), the first column whose alpha
+// is not 0 and one past the last (the two equal for a row with none), two
+// numbers a row.
+std::vector<std::int32_t> lit_columns(const std::uint32_t* pixels, int w, int h);
 
 // What the drawing layer draws with: the rasterizer, or (in the tests and the
 // benchmark) SDL's own renderer fed the very same calls.
@@ -108,16 +117,24 @@ class canvas final : public target {
     void triangle(const fpoint& a, const fpoint& b, const fpoint& c, rgba color, bool blend);
 
   private:
-    void blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod);
+    // `lit`: the source's lit columns (see picture), row 0 at `src`; or null.
+    void blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod,
+              const std::int32_t* lit = nullptr);
     std::vector<std::uint32_t> own_; // empty while drawing elsewhere
     std::uint32_t* px_;
-    // Pictures turned lately, by what they were turned from: a ship flying
-    // straight is drawn at the same angle frame after frame.
+    // Pictures turned lately, with everything they were turned from: a ship
+    // flying straight is drawn at the same angle frame after frame. A turned
+    // picture is used again only for the very same source pixels (compared
+    // whole, not hashed), size, angle and centre.
     struct turned {
-        std::uint64_t key = 0;   // the source pixels, size, angle and centre, hashed
-        std::uint64_t check = 0; // the same, hashed another way
-        rect box;                // relative to the unturned picture's corner
+        const std::uint32_t* from = nullptr; // where the source pixels were read
+        int pitch = 0, w = 0, h = 0;         // of the source part
+        std::uint64_t angle = 0;             // the bits of the angle
+        std::uint64_t centre = 0;            // the bits of the centre's x and y
+        std::vector<std::uint32_t> source;   // the source part, w x h, as it was
+        rect box;                            // relative to the unturned picture's corner
         std::vector<std::uint32_t> pixels;
+        std::vector<std::int32_t> lit; // the turned picture's lit columns
     };
     std::vector<turned> turned_;
     std::size_t next_turned_ = 0;

@@ -32,7 +32,8 @@ struct corner {
 corner corner_of(const ngon& p, int i) {
     const float step = 360 / p.sidecount;
     const float a = static_cast<float>(i) * step + p.rotation;
-    return {plus(p.x, dcos(a) * p.radius), plus(p.y, dsin(a) * p.radius)};
+    const cos_sin at = dcos_sin(a);
+    return {plus(p.x, at.c * p.radius), plus(p.y, at.s * p.radius)};
 }
 
 // The side from one corner to the next: where it lies and the colour it takes.
@@ -64,21 +65,19 @@ side side_of(const ngon& p, int i) {
     return side_between(p, corner_of(p, i), corner_of(p, i + 1));
 }
 
-// The colour of the last side, from parameters packed by pack().
+// The colour of the last side, from parameters written by colour_later().
 draw::rgb last_side_color(const float* args) {
     const ngon p{args[0], args[1], args[2], args[3], args[4],  args[5],
                  args[6], args[7], args[8], args[9], args[10], static_cast<int>(args[11])};
     return side_of(p, static_cast<int>(p.sidecount - 1)).color;
 }
 
-draw::internal::later_color pack(const ngon& p) {
-    draw::internal::later_color c;
-    c.rule = last_side_color;
+// Leaves the last side's colour to be worked out when it is used.
+void colour_later(const ngon& p) {
     const float args[12] = {p.x,        p.y,  p.sidecount, p.radius,
                             p.rotation, p.r1, p.g1,        p.b1,
                             p.r2,       p.g2, p.b2,        static_cast<float>(p.light_direction)};
-    std::copy(std::begin(args), std::end(args), c.args);
-    return c;
+    std::copy(std::begin(args), std::end(args), draw::internal::set_color_later(last_side_color));
 }
 } // namespace
 
@@ -90,7 +89,7 @@ void drawngon(float x, float y, float sidecount, float radius, float rotation, f
         // Off screen, all that is left behind is the last side's colour, for
         // whatever is drawn next; most often nothing is, before the next
         // set_color, and the sides need not be worked out at all.
-        draw::internal::set_color_later(pack(p));
+        colour_later(p);
         return;
     }
     corner from = corner_of(p, 0);

@@ -19,8 +19,9 @@ void bullet::create(float x, float y, float direction, float speed,
 }
 
 void bullet::update() {
-    const double dx = dcos(direction) * speed;
-    const double dy = dsin(direction) * speed;
+    const cos_sin ahead = dcos_sin(direction);
+    const double dx = ahead.c * speed;
+    const double dy = ahead.s * speed;
     x = static_cast<float>(x + dx);
     y = static_cast<float>(y + dy);
     draw::set_color(255, 255, 255);

@@ -20,8 +20,9 @@ void chunk::create(float x, float y, float direction, float speed, float hue, fl
 void chunk::update() {
     if (life > 0) {
         // It moves before it is drawn: the first square is already one step out.
-        x = static_cast<float>(x + dcos(direction) * speed);
-        y = static_cast<float>(y + dsin(direction) * speed);
+        const cos_sin ahead = dcos_sin(direction);
+        x = static_cast<float>(x + ahead.c * speed);
+        y = static_cast<float>(y + ahead.s * speed);
         setHSV(hue, 0.8f, 250);
         draw::set_alpha(0.5f);
         draw::rect(x - radius, y - radius, 2 * radius, 2 * radius);

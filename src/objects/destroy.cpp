@@ -14,7 +14,8 @@ void player::destroy() {
     const std::int32_t n = my_glyphs;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t a = (360 / n) * i;
-        glyph::create(static_cast<int>(x + dcos(a) * 32), static_cast<int>(y + dsin(a) * 32));
+        const cos_sin at = dcos_sin(a);
+        glyph::create(static_cast<int>(x + at.c * 32), static_cast<int>(y + at.s * 32));
     }
     for (int i = 0; i < 11; ++i) {
         const int d = rng::range(1, 360);

@@ -8,22 +8,25 @@
 void player::chase(float tx, float ty) {
     // Probe a step to either side and turn towards the nearer probe. Whole-pixel
     // distances tie for a target dead ahead or behind: the tie turns clockwise.
-    const float Rx = static_cast<float>(x + dcos(direction - 90) * speed);
-    const float Ry = static_cast<float>(y + dsin(direction - 90) * speed);
-    const float Lx = static_cast<float>(x + dcos(direction + 90) * speed);
-    const float Ly = static_cast<float>(y + dsin(direction + 90) * speed);
+    const cos_sin right = dcos_sin(direction - 90), left = dcos_sin(direction + 90);
+    const float Rx = static_cast<float>(x + right.c * speed);
+    const float Ry = static_cast<float>(y + right.s * speed);
+    const float Lx = static_cast<float>(x + left.c * speed);
+    const float Ly = static_cast<float>(y + left.s * speed);
     if (point_distance(Rx, Ry, tx, ty) < point_distance(Lx, Ly, tx, ty))
         direction -= 3;
     else
         direction += 3;
-    x = static_cast<float>(x + dcos(direction) * speed);
-    y = static_cast<float>(y + dsin(direction) * speed);
+    const cos_sin ahead = dcos_sin(direction);
+    x = static_cast<float>(x + ahead.c * speed);
+    y = static_cast<float>(y + ahead.s * speed);
 }
 
 void player::roam() {
     direction += add_angle;
-    x = static_cast<float>(x + dcos(direction) * speed);
-    y = static_cast<float>(y + dsin(direction) * speed);
+    const cos_sin ahead = dcos_sin(direction);
+    x = static_cast<float>(x + ahead.c * speed);
+    y = static_cast<float>(y + ahead.s * speed);
     // On top of the pilot step's own count: roaming lasts half as long.
     change_timer -= 1;
 }

@@ -97,8 +97,9 @@ void player::player_input() {
     if (keys::down(key::down)) speed -= 0.1f;
     if (speed > 6) speed = 6;
     if (speed < 0) speed = 0;
-    x = static_cast<float>(x + dcos(direction) * speed);
-    y = static_cast<float>(y + dsin(direction) * speed);
+    const cos_sin ahead = dcos_sin(direction);
+    x = static_cast<float>(x + ahead.c * speed);
+    y = static_cast<float>(y + ahead.s * speed);
 }
 
 void player::draw_body() {

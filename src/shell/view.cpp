@@ -24,9 +24,22 @@ float radar_y(float y) {
 
 void draw_grid_and_border() {
     // The marks take whatever colour and alpha are current: the score's blue.
-    for (int i = 0; i <= 20; ++i)
-        for (int j = 0; j <= 20; ++j)
-            draw::image(game::grid_image, static_cast<float>(120 * i), static_cast<float>(120 * j));
+    // Only the few columns and rows of marks near the screen are handed over
+    // at all: the rest (a mark is 11 pixels wide) would each be found off
+    // screen and skipped, which draws nothing and changes no state.
+    const bool turned = draw::rotation() != 0.0f;
+    auto near_screen = [turned](float at, float origin, float size) {
+        constexpr float margin = 40;
+        return turned || (at + origin > -margin && at + origin < size + margin);
+    };
+    for (int i = 0; i <= 20; ++i) {
+        const float x = static_cast<float>(120 * i);
+        if (!near_screen(x, draw::origin_x(), 800)) continue;
+        for (int j = 0; j <= 20; ++j) {
+            const float y = static_cast<float>(120 * j);
+            if (near_screen(y, draw::origin_y(), 600)) draw::image(game::grid_image, x, y);
+        }
+    }
     draw::set_alpha(0.75f);
     draw::set_color(255, 255, 255);
     constexpr int edge = game::arena_size - 1; // the far walls' own pixels

@@ -128,6 +128,10 @@ template <class T> class object_list {
                 continue;
             }
             std::shared_ptr<node> next = cur->next;
+            // The entries ahead are fetched from memory while this one is
+            // visited: each lies in memory of its own, wherever it was made.
+            __builtin_prefetch(next->next.get());
+            __builtin_prefetch(next->value.get());
             ptr value = cur->value;
             visiting_guard guard(*this, cur.get());
             body(value);

@@ -75,10 +75,20 @@ std::string hex(double x) {
     return text;
 }
 
-// sin and cos of one argument into their tallies.
+// sin_cos gives the very bits sin and cos give, NaNs included.
+void expect_sin_cos_as_each(double x) {
+    double s = 0, c = 0;
+    trig::sin_cos(x, s, c);
+    if (bits(s) != bits(trig::sin(x)) || bits(c) != bits(trig::cos(x)))
+        ADD_FAILURE() << "sin_cos(" << hex(x) << ") = " << hex(s) << ", " << hex(c) << ", not "
+                      << hex(trig::sin(x)) << ", " << hex(trig::cos(x));
+}
+
+// sin and cos of one argument into their tallies; sin_cos checked beside them.
 void sine_and_cosine(double x, tally& s, tally& c) {
     s.add(trig::sin(x), std::sin(x), hex(x));
     c.add(trig::cos(x), std::cos(x), hex(x));
+    expect_sin_cos_as_each(x);
 }
 
 TEST(Trig, QuarterTurnsZerosInfinitiesAndNaNGiveTheLibrarysExactResults) {
@@ -217,6 +227,43 @@ TEST(Trig, ArgumentsCloseToAMultipleOfAQuarterTurnOrHugeAreReducedWithoutLoss) {
             << "sin(" << hex(c.x) << ") = " << hex(trig::sin(c.x));
         EXPECT_EQ(bits(trig::cos(c.x)), bits(c.cos))
             << "cos(" << hex(c.x) << ") = " << hex(trig::cos(c.x));
+    }
+}
+
+TEST(Trig, SinCosGivesTheBitsOfSinAndCosAtEveryEdgeOfTheirRanges) {
+    // Where each path ends: the tiny arguments that round to x or 1, pi/4
+    // (no reduction up to it), the direct quarter-turn reductions up to
+    // 9 pi/4 and the arguments next to a multiple of pi/2 they leave out, the
+    // end of the medium reduction at 2^20 pi/2, huge ones, infinities, NaN,
+    // and both signs of each (the sweeps cover the headings in between).
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edges[] = {0.0,
+                            0x1p-1074,
+                            0x1.6a09dffffffffp-27,
+                            0x1.6a09ep-27,
+                            0x1.fffffffffffffp-27,
+                            0x1p-26,
+                            0x1.921fb54442d18p-1,
+                            0x1.921fb60000000p-1,
+                            0x1.921fb54442d18p+0,
+                            0x1.2d97c7f3321d2p+1,
+                            0x1.921fb54442d18p+1,
+                            0x1.f6a7a2955385ep+1,
+                            0x1.2d97c7f3321d2p+2,
+                            0x1.c463abeccb2bbp+2,
+                            0x1.c463acp+2,
+                            0x1.921fb54442d18p+3,
+                            0x1.921faffffffffp+20,
+                            0x1.921fbp+20,
+                            0x1.6ac5b262ca1ffp+849,
+                            0x1.fffffffffffffp+1023,
+                            inf,
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double x : edges) {
+        expect_sin_cos_as_each(x);
+        expect_sin_cos_as_each(-x);
+        expect_sin_cos_as_each(std::nextafter(x, 0.0));
+        expect_sin_cos_as_each(std::nextafter(x, inf));
     }
 }
 

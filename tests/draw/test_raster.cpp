@@ -103,8 +103,11 @@ class RasterOracle : public ::testing::TestWithParam<raster::simd> {
         ADD_FAILURE() << what << ": " << s;
     }
 
+    // As the drawing layer hands it over: with its lit columns, so that a
+    // copy across the screen's edges looks only at those (the fonts'
+    // atlases go without).
     raster::picture picture_of(const image& img) const {
-        return {img.data->pixels.data(), img.width, img.height};
+        return {img.data->pixels.data(), img.width, img.height, img.data->lit.data()};
     }
     raster::picture atlas_of(const font& f) const {
         return {f.data->atlas_pixels.data(), f.data->atlas_w, f.data->atlas_h};
@@ -203,6 +206,21 @@ TEST(RasterArithmetic, DividingBy255InSixteenBits) {
     // What lets the blends divide by 255 in 16-bit lanes.
     for (unsigned x = 0; x <= 255u * 255u; ++x)
         ASSERT_EQ(x / 255, (x + 1 + (x >> 8)) >> 8) << x;
+}
+
+TEST(RasterLitColumns, EachRowFromItsFirstToItsLastPixelWithAlpha) {
+    // Only the alpha counts: a coloured pixel of alpha 0 is not lit, a black
+    // one of alpha 1 is.
+    const std::uint32_t o = 0x00ffffffu, x = 0x01000000u;
+    const std::uint32_t px[] = {
+        0, 0, 0, 0, o, //  none
+        x, 0, 0, 0, 0, //  the first alone
+        0, 0, 0, 0, x, //  the last alone
+        x, x, x, x, x, //  all
+        0, x, o, x, o, //  a gap inside counts as lit
+    };
+    const std::vector<std::int32_t> want = {5, 5, 0, 1, 4, 5, 0, 5, 1, 4};
+    EXPECT_EQ(raster::lit_columns(px, 5, 5), want);
 }
 
 TEST_P(RasterOracle, RandomTrianglesAndFans) {
