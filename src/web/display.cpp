@@ -53,10 +53,30 @@ EM_JS(void, page_put_frame, (const void* rgba, int w, int h), {
         Module.voltranePixels = rgba;
     }
     Module.voltraneContext.putImageData(Module.voltranePicture, 0, 0);
+    // The first picture: the page does then what could wait for it, and the
+    // benchmark notes when the browser next draws the page, with it there.
+    if (!Module.voltraneShown) {
+        Module.voltraneShown = true;
+        requestAnimationFrame(function() { window.voltraneFirstFrame = performance.now(); });
+        if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+    }
 });
 
 EM_ASYNC_JS(void, page_next_frame, (), {
     await new Promise(function(resume) { requestAnimationFrame(function() { resume(); }); });
+});
+
+// A turn for the page between two unpaced frames, as short as the browser
+// allows: a message to itself runs as soon as the tasks already waiting have
+// had theirs, where a zero timeout waits at least 4 ms once timeouts nest
+// (every resumption of the game runs in the last one), the time of a dozen
+// frames each time.
+EM_ASYNC_JS(void, page_take_turn, (), {
+    await new Promise(function(resume) {
+        var turns = Module.voltraneTurns || (Module.voltraneTurns = new MessageChannel());
+        turns.port1.onmessage = function() { resume(); };
+        turns.port2.postMessage(0);
+    });
 });
 
 EM_JS(void, page_toggle_fullscreen, (), {
@@ -161,7 +181,7 @@ void present() {
     if (s.pacing) {
         page_next_frame();
     } else if (++s.unpaced % 60 == 0) {
-        emscripten_sleep(0); // unpaced, but the page must still get a turn each second or so
+        page_take_turn(); // unpaced, but the page must still get a turn now and then
     }
 }
 

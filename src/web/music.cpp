@@ -17,6 +17,7 @@ constexpr std::size_t frames_per_slice = 11025;
 struct state {
     bool wanted = true;
     bool started = false;
+    bool first_frame_shown = false;
     std::optional<audio::sliced_decode> decode;
 };
 state s;
@@ -29,6 +30,13 @@ void set_wanted(bool wanted) {
 
 void each_frame() {
     if (!s.wanted) return;
+    // The decode begins a frame late: looking through the whole piece for its
+    // pages takes the time of a frame, and the first must be on the screen
+    // without waiting for it.
+    if (!s.first_frame_shown) {
+        s.first_frame_shown = true;
+        return;
+    }
     if (!s.started) {
         s.started = true;
         s.decode.emplace(asset_store::open("incbin::Music.ogg"));
