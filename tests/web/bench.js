@@ -70,7 +70,7 @@ async function main() {
   server.close();
 
   let raw = 0, packed = 0;
-  for (const file of ['index.html', 'voltrane.js', 'voltrane.wasm']) {
+  for (const file of ['index.html', 'voltrane.js', 'voltrane.wasm', 'Music.ogg']) {
     const data = fs.readFileSync(path.join(pageDir, file));
     const gz = zlib.gzipSync(data, { level: 9 }).length;
     raw += data.length;
