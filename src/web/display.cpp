@@ -31,6 +31,7 @@ struct state {
     std::vector<std::uint32_t> rgba; // the frame in the canvas's byte order
     unsigned unpaced = 0;            // frames since the page last had a turn
     bool unseen = false;             // frames finished and not shown (set_unseen)
+    bool unshown = false;            // the last frame presented is not on the canvas yet
 };
 state s;
 
@@ -145,6 +146,9 @@ bool open(const options& opt, std::string& error) {
 }
 
 void close() {
+    // The canvas is left with the last frame, as when every frame goes to it.
+    if (s.unshown) show_picture();
+    s.unshown = false;
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
     frame::drop();
@@ -173,15 +177,20 @@ void present() {
         return;
     }
     draw::internal::flush();
-    show_picture();
-    // The canvas holds the finished frame now: a screenshot is taken from it.
+    // Unpaced, the page must still get a turn now and then, every 60th frame.
+    // Between two turns nothing but the game runs: neither the browser's
+    // drawing nor any script of the page can see the canvas, so only the
+    // frame before a turn goes to it (and the last, as the display closes).
+    const bool turn = !s.pacing && ++s.unpaced % 60 == 0;
+    s.unshown = !s.pacing && !turn;
+    if (!s.unshown) show_picture();
     screenshot::internal::at_present();
     frame::presented();
     web_music::each_frame();
     if (s.pacing) {
         page_next_frame();
-    } else if (++s.unpaced % 60 == 0) {
-        page_take_turn(); // unpaced, but the page must still get a turn now and then
+    } else if (turn) {
+        page_take_turn();
     }
 }
 
