@@ -12,7 +12,7 @@ const cacheName = 'voltrane-' + version;
 // The build this browser runs (the page names it: with or without SIMD).
 const engine = new URL(self.location).searchParams.get('engine') || 'voltrane.js';
 const files = ['./', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png',
-               engine, engine.replace(/\.js$/, '.wasm')];
+               engine, engine.replace(/\.js$/, '.wasm'), 'Music.ogg'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)

@@ -31,6 +31,7 @@ struct state {
     std::vector<std::uint32_t> rgba; // the frame in the canvas's byte order
     unsigned unpaced = 0;            // frames since the page last had a turn
     bool unseen = false;             // frames finished and not shown (set_unseen)
+    bool unshown = false;            // the last frame presented is not on the canvas yet
 };
 state s;
 
@@ -53,10 +54,30 @@ EM_JS(void, page_put_frame, (const void* rgba, int w, int h), {
         Module.voltranePixels = rgba;
     }
     Module.voltraneContext.putImageData(Module.voltranePicture, 0, 0);
+    // The first picture: the page does then what could wait for it, and the
+    // benchmark notes when the browser next draws the page, with it there.
+    if (!Module.voltraneShown) {
+        Module.voltraneShown = true;
+        requestAnimationFrame(function() { window.voltraneFirstFrame = performance.now(); });
+        if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+    }
 });
 
 EM_ASYNC_JS(void, page_next_frame, (), {
     await new Promise(function(resume) { requestAnimationFrame(function() { resume(); }); });
+});
+
+// A turn for the page between two unpaced frames, as short as the browser
+// allows: a message to itself runs as soon as the tasks already waiting have
+// had theirs, where a zero timeout waits at least 4 ms once timeouts nest
+// (every resumption of the game runs in the last one), the time of a dozen
+// frames each time.
+EM_ASYNC_JS(void, page_take_turn, (), {
+    await new Promise(function(resume) {
+        var turns = Module.voltraneTurns || (Module.voltraneTurns = new MessageChannel());
+        turns.port1.onmessage = function() { resume(); };
+        turns.port2.postMessage(0);
+    });
 });
 
 EM_JS(void, page_toggle_fullscreen, (), {
@@ -125,6 +146,9 @@ bool open(const options& opt, std::string& error) {
 }
 
 void close() {
+    // The canvas is left with the last frame, as when every frame goes to it.
+    if (s.unshown) show_picture();
+    s.unshown = false;
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
     frame::drop();
@@ -153,15 +177,20 @@ void present() {
         return;
     }
     draw::internal::flush();
-    show_picture();
-    // The canvas holds the finished frame now: a screenshot is taken from it.
+    // Unpaced, the page must still get a turn now and then, every 60th frame.
+    // Between two turns nothing but the game runs: neither the browser's
+    // drawing nor any script of the page can see the canvas, so only the
+    // frame before a turn goes to it (and the last, as the display closes).
+    const bool turn = !s.pacing && ++s.unpaced % 60 == 0;
+    s.unshown = !s.pacing && !turn;
+    if (!s.unshown) show_picture();
     screenshot::internal::at_present();
     frame::presented();
     web_music::each_frame();
     if (s.pacing) {
         page_next_frame();
-    } else if (++s.unpaced % 60 == 0) {
-        emscripten_sleep(0); // unpaced, but the page must still get a turn each second or so
+    } else if (turn) {
+        page_take_turn();
     }
 }
 

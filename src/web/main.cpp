@@ -20,6 +20,7 @@
 //                     (how the browser's test ends games)
 #include "platform/files.h"
 #include "platform/router.h"
+#include "shell/keepsake.h"
 #include "shell/playback.h"
 #include "shell/replay.h"
 #include "shell/run_modes.h"
@@ -200,6 +201,12 @@ EMSCRIPTEN_KEEPALIVE int voltrane_playing() {
 }
 EMSCRIPTEN_KEEPALIVE void voltrane_play_again() {
     again = true;
+}
+// The page has brought back the games kept in the browser's storage, which
+// it does once the title is showing: this run's recording was begun without
+// them, so room is made among them now as its start would have made it.
+EMSCRIPTEN_KEEPALIVE void voltrane_kept_games_back() {
+    keepsake::make_room(kept_games, keepsake::games_kept + 1);
 }
 // The page has put a recording in place to watch: whatever runs now ends (as
 // if its window closed) and the recording plays.

@@ -1,8 +1,11 @@
 // The browser's figures for the benchmark table: the frame times of a kept
-// recording played back in headless Chromium (the page's ?bench=), and the
-// page's size, as it is and gzip-compressed as a web server sends it.
+// recording played back in headless Chromium (the page's ?bench=); the time
+// from navigation to the game's first title frame beside the same for a bare
+// page (SDL's window cleared once, web/bare), each a first visit with nothing
+// cached; and the page's size, as it is and gzip-compressed as a web server
+// sends it.
 //
-//   node bench.js PAGE_DIR RECORDINGS_DIR RECORDING_NAME
+//   node bench.js PAGE_DIR RECORDINGS_DIR RECORDING_NAME BARE_PAGE_DIR
 'use strict';
 const { chromium } = require('playwright-core');
 const http = require('http');
@@ -10,14 +13,17 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-const [pageDir, recordingsDir, name] = process.argv.slice(2);
+const [pageDir, recordingsDir, name, bareDir] = process.argv.slice(2);
+// Loads of each page for the first-frame figure; the median is printed.
+const loads = 7;
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
 async function main() {
   const server = http.createServer((req, res) => {
     const p = new URL(req.url, 'http://127.0.0.1').pathname;
     const file = p.startsWith('/rec/') ? path.join(recordingsDir, path.basename(p))
-                                       : path.join(pageDir, path.basename(p === '/' ? 'index.html' : p));
+               : p.startsWith('/bare/') ? path.join(bareDir, path.basename(p === '/bare/' ? 'voltrane-bare.html' : p))
+               : path.join(pageDir, path.basename(p === '/' ? 'index.html' : p));
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end(); return; }
       res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'text/plain' });
@@ -30,16 +36,41 @@ async function main() {
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
+  const site = `http://127.0.0.1:${server.address().port}`;
   const page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${server.address().port}/?bench=/rec/${name}.vrec`);
+  await page.goto(`${site}/?bench=/rec/${name}.vrec`);
   await page.waitForFunction(() => window.voltraneReport, null, { timeout: 600000, polling: 500 });
   const report = await page.evaluate(() => window.voltraneReport);
   console.log('browser (headless Chromium): ' + report.split('\n').find((l) => l.startsWith('title frames')));
+  await page.close();
+
+  // A first visit each time, in a context of its own: nothing in the HTTP
+  // cache, no compiled code kept, no storage. The two pages take turns, so
+  // that a change in the machine's load falls on both alike.
+  const firstFrame = async (url) => {
+    const context = await browser.newContext();
+    const visit = await context.newPage();
+    await visit.goto(url);
+    const ms = await (await visit.waitForFunction(() => window.voltraneFirstFrame, null,
+                                                   { timeout: 60000, polling: 'raf' })).jsonValue();
+    await context.close();
+    return ms;
+  };
+  const median = (v) => v.slice().sort((a, b) => a - b)[v.length >> 1];
+  const game = [], bare = [];
+  for (let i = 0; i < loads; ++i) {
+    game.push(await firstFrame(`${site}/`));
+    bare.push(await firstFrame(`${site}/bare/`));
+  }
+  const g = median(game), b = median(bare);
+  console.log(`first frame (navigation to the first picture on the canvas, median of ${loads} loads): ` +
+              `the page ${g.toFixed(0)} ms, a bare page ${b.toFixed(0)} ms, ${(g / b).toFixed(2)} x ` +
+              `(goal <= 1.5 x); the page's loads ${game.map((t) => t.toFixed(0)).join(' ')} ms`);
   await browser.close();
   server.close();
 
   let raw = 0, packed = 0;
-  for (const file of ['index.html', 'voltrane.js', 'voltrane.wasm']) {
+  for (const file of ['index.html', 'voltrane.js', 'voltrane.wasm', 'Music.ogg']) {
     const data = fs.readFileSync(path.join(pageDir, file));
     const gz = zlib.gzipSync(data, { level: 9 }).length;
     raw += data.length;

@@ -2,7 +2,8 @@
 # The browser build's figures beside the desktop's, measured the same way in
 # the same run: the frames of a kept recording played back as fast as each can
 # (mean, median and 95th percentile, title and play frames apart), and the
-# page's size.
+# page's size; and the time to the first title frame beside a bare page
+# (web/bare, built with the page into build/web-build).
 #
 #   tests/web/bench.sh [DESKTOP_BUILD_DIR] [RECORDING_NAME]
 #       (default build/release and seven_games, from tests/replay)
@@ -13,4 +14,4 @@ name=${2:-seven_games}
 scripts/install-deps --web-test
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 echo "desktop: $("$tool" --timings "tests/replay/$name.vrec" | grep '^title frames')"
-node tests/web/bench.js build/web tests/replay "$name"
+node tests/web/bench.js build/web tests/replay "$name" build/web-build

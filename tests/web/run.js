@@ -356,6 +356,34 @@ async function main() {
         'after a reload the last game\'s recording is still offered, the game of the visit before',
         download ? text.slice(0, 80) : 'no download');
 
+  // The kept games come back only once the title shows, after this run's recording began:
+  // room must be made among them then, as the run's start makes it (the newest five stay,
+  // older ones while they take 512 kB together). Six old 300 kB games kept, and a reload:
+  // the oldest must go, the newest stay.
+  const oldGame = (d) => `game_2020-01-0${d}_00-00-00_01.vrec`;
+  await page.evaluate((names) => new Promise((resolve) => {
+    const FS = window.Module.FS;
+    names.forEach((n, i) => {
+      FS.writeFile(`/voltrane/kept/${n}`, 'voltrane-replay 1\n' + '#'.repeat(300 * 1024));
+      FS.utime(`/voltrane/kept/${n}`, Date.UTC(2020, 0, i + 1), Date.UTC(2020, 0, i + 1));
+    });
+    FS.syncfs(false, resolve);
+  }), [1, 2, 3, 4, 5, 6].map(oldGame));
+  await page.reload();
+  const oldKept = () => page.evaluate(() => window.Module && window.Module.FS ?
+    window.Module.FS.readdir('/voltrane/games').filter((n) => n.startsWith('game_2020')) : []);
+  check(await eventually(async () => {
+    const names = await oldKept();
+    return names.includes(oldGame(6)) && !names.includes(oldGame(1));
+  }, 20), 'kept games that come back after the title are pruned as at a run\'s start',
+        (await oldKept()).join(' '));
+  await page.evaluate(() => new Promise((resolve) => {
+    const FS = window.Module.FS;
+    ['/voltrane/games', '/voltrane/kept'].forEach((dir) => FS.readdir(dir)
+      .filter((n) => n.startsWith('game_2020')).forEach((n) => FS.unlink(`${dir}/${n}`)));
+    FS.syncfs(false, resolve);
+  }));
+
   // ---- Leaving the page's game is a choice -----------------------------------------------
   await tap(page, 'Escape');
   await page.waitForTimeout(300);
