@@ -444,6 +444,10 @@ constexpr std::size_t frame_pixels = static_cast<std::size_t>(width) * height;
 
 canvas::canvas() : own_(frame_pixels, 0u), px_(own_.data()) {}
 
+canvas::canvas(std::uint32_t* memory) : px_(memory) {
+    clear({0, 0, 0, 255});
+}
+
 void canvas::draw_into(std::uint32_t* memory) {
     if (memory == px_ || (!memory && !own_.empty())) return;
     if (memory) {

@@ -83,6 +83,9 @@ simd simd_in_use();
 class canvas final : public target {
   public:
     canvas();
+    // Black, drawn into `memory` from the start (as after draw_into(memory)),
+    // with no memory of its own made and given back on the way.
+    explicit canvas(std::uint32_t* memory);
     canvas(const canvas&) = delete;
     canvas& operator=(const canvas&) = delete;
     // 0x00RRGGBB (the top byte is not part of the picture), row after row.
