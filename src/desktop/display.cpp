@@ -288,6 +288,7 @@ void show_picture() {
         // The frame is what the window shows: the cover goes on it for as long
         // as it takes to hand it over, and comes off again.
         const frame::covered with_cover;
+        frame::get()->settle(); // SDL reads the surface's memory itself
         SDL_UpdateWindowSurface(s.window);
     } else if (compose_picture())
         SDL_RenderPresent(s.renderer);
@@ -464,6 +465,7 @@ std::vector<std::uint32_t> shown_frame() {
     if (s.surface) {
         // What the X server shows: the surface put on the screen as it is.
         // Elsewhere (SDL's dummy driver), the surface as SDL is given it.
+        frame::get()->settle();
         SDL_UpdateWindowSurface(s.window);
         px = window_picture(s.window);
         if (px.empty()) {

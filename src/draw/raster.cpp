@@ -3,6 +3,7 @@
 #include "common/trig.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -461,11 +462,40 @@ void canvas::draw_into(std::uint32_t* memory) {
 }
 
 void canvas::clear(rgba c) {
-    const std::uint32_t p = pack(c.r, c.g, c.b);
-    if (p == 0)
-        std::memset(px_, 0, frame_pixels * sizeof(std::uint32_t));
-    else
-        std::fill(px_, px_ + frame_pixels, p);
+    clear_known_ = true;
+    unsettled_ = true;
+    cleared_ = pack(c.r, c.g, c.b);
+    drawn_.fill(0);
+}
+
+void canvas::give_clear_colour(int row, std::uint32_t which) const {
+    std::uint32_t& drawn = drawn_[static_cast<std::size_t>(row)];
+    std::uint32_t fresh = which & ~drawn;
+    drawn |= which;
+    if (!clear_known_) return; // nothing is pending
+    std::uint32_t* d = px_ + static_cast<std::size_t>(row) * width;
+    while (fresh) {
+        // One run of fresh blocks at a time.
+        const int first = std::countr_zero(fresh);
+        int last = first;
+        while (last + 1 < 32 && (fresh >> (last + 1)) & 1u)
+            ++last;
+        const std::uint32_t run_bits = ((2u << last) - 1u) & ~((1u << first) - 1u);
+        fresh &= ~run_bits;
+        const int x0 = first * block, x1 = std::min(width, (last + 1) * block);
+        if (cleared_ == 0)
+            std::memset(d + x0, 0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+        else
+            std::fill(d + x0, d + x1, cleared_);
+    }
+}
+
+void canvas::settle() const {
+    if (!unsettled_) return;
+    unsettled_ = false;
+    constexpr std::uint32_t all = blocks_of(0, width);
+    for (int row = 0; row < height; ++row)
+        if (drawn_[static_cast<std::size_t>(row)] != all) give_clear_colour(row, all);
 }
 
 void canvas::points(std::span<const fpoint> p, rgba c) {
@@ -475,6 +505,7 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
     for (const fpoint& q : p) {
         const int x = static_cast<int>(q.x), y = static_cast<int>(q.y);
         if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        if (!((drawn_[static_cast<std::size_t>(y)] >> (x / block)) & 1u)) mark_drawn(y, x, x + 1);
         std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + x];
         if (c.a == 255)
             *d = s;
@@ -487,12 +518,41 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
     rect r{x, y, w, h};
     if (!clip_to_frame(r) || c.a == 0) return;
     const std::uint32_t s = pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
+    const unsigned inva = 255u - c.a;
+    // What the clear's colour becomes under this box, worked out the same way.
+    std::uint32_t over_clear = cleared_;
+    fill_blend_scalar(&over_clear, 1, s, inva);
+    const int end = r.x + r.w;
+    const std::uint32_t covered = blocks_of(r.x, end);
+    // Blocks the box covers only in part keep the clear's colour beside it.
+    const std::uint32_t in_part = (r.x % block ? blocks_of(r.x, r.x + 1) : 0u) |
+                                  (end % block && end != width ? blocks_of(end - 1, end) : 0u);
     for (int row = r.y; row < r.y + r.h; ++row) {
-        std::uint32_t* d = &px_[static_cast<std::size_t>(row) * width + r.x];
-        if (c.a == 255)
-            std::fill(d, d + r.w, s);
-        else
-            run.fill_blend(d, r.w, s, 255u - c.a);
+        std::uint32_t* d = &px_[static_cast<std::size_t>(row) * width];
+        if (c.a == 255 || !clear_known_) {
+            mark_drawn(row, r.x, end);
+            if (c.a == 255)
+                std::fill(d + r.x, d + end, s);
+            else
+                run.fill_blend(d + r.x, r.w, s, inva);
+            continue;
+        }
+        mark_drawn_blocks(row, in_part);
+        const std::uint32_t drawn = drawn_[static_cast<std::size_t>(row)];
+        drawn_[static_cast<std::size_t>(row)] |= covered;
+        // Runs of blocks drawn on are blended; the blocks between them, which
+        // only stand for the clear's colour, are only written.
+        for (int x = r.x; x < end;) {
+            const bool was_drawn = (drawn >> (x / block)) & 1u;
+            int next = std::min(end, (x / block + 1) * block);
+            while (next < end && (((drawn >> (next / block)) & 1u) != 0) == was_drawn)
+                next = std::min(end, next + block);
+            if (was_drawn)
+                run.fill_blend(d + x, next - x, s, inva);
+            else
+                std::fill(d + x, d + next, over_clear);
+            x = next;
+        }
     }
 }
 
@@ -575,6 +635,7 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
             }
         }
         if (to < from) continue;
+        mark_drawn(y, static_cast<int>(from), static_cast<int>(to) + 1);
         std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
         const int n = static_cast<int>(to - from + 1);
         if (copy)
@@ -673,6 +734,7 @@ void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int d
     const bool tinted = (mod.r & mod.g & mod.b) != 255 || mod.a != 255;
     const std::uint32_t m = packed(mod);
     for (int row = 0; row < sh; ++row) {
+        mark_drawn(dy + row, dx, dx + sw);
         const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + sx;
         std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx];
         if (tinted)
