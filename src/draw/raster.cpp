@@ -181,9 +181,13 @@ void blit_over_sse2(std::uint32_t* d, const std::uint32_t* s, int n) {
 void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
     const __m128i z = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
     const __m128i m = lanes_of(mod), keep = _mm_set1_epi32(static_cast<int>(rgb_mask));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Four pixels of no coverage (most of a glyph's box) leave the frame
+        // as it is (x * 255 / 255 is x; the top byte is no part of the picture).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), z)) == 0xffff) continue;
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i slo = div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), m));
         const __m128i shi = div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), m));
