@@ -37,6 +37,22 @@ inline std::uint32_t pack(unsigned r, unsigned g, unsigned b) {
     return (r << 16) | (g << 8) | b;
 }
 
+// `n` pixels of one value. Where the frame's memory is cold (the window's
+// surface, read by the X server since the last frame), plain stores first
+// read every line they write; the processor's string stores do not, and take
+// about half the time.
+void fill_pixels(std::uint32_t* d, std::size_t n, std::uint32_t v) {
+    if (v == 0) {
+        std::memset(d, 0, n * sizeof(std::uint32_t));
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("rep stosl" : "+D"(d), "+c"(n) : "a"(v) : "memory");
+#else
+    std::fill(d, d + n, v);
+#endif
+}
+
 // ---- the plain loops: the reference the SIMD loops must match ----
 
 // A box or point: d = d * (255 - a) / 255 + s', s' the colour already times a / 255.
@@ -487,10 +503,7 @@ void canvas::give_clear_colour(int row, std::uint32_t which) const {
         const std::uint32_t run_bits = ((2u << last) - 1u) & ~((1u << first) - 1u);
         fresh &= ~run_bits;
         const int x0 = first * block, x1 = std::min(width, (last + 1) * block);
-        if (cleared_ == 0)
-            std::memset(d + x0, 0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
-        else
-            std::fill(d + x0, d + x1, cleared_);
+        fill_pixels(d + x0, static_cast<std::size_t>(x1 - x0), cleared_);
     }
 }
 
@@ -554,7 +567,7 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
             if (was_drawn)
                 run.fill_blend(d + x, next - x, s, inva);
             else
-                std::fill(d + x, d + next, over_clear);
+                fill_pixels(d + x, static_cast<std::size_t>(next - x), over_clear);
             x = next;
         }
     }
