@@ -131,6 +131,10 @@ int game_child(double idle_seconds) {
     }
     std::printf("phase %.3f first title frame drawn and shown\n", ms_between(ready, t1));
     std::printf("renderer %s\n", display::describe().c_str());
+    // The music and the gamepads start as the second frame is presented, in
+    // the time it waits for its turn.
+    shell::title_frame();
+    std::printf("music_start %.3f\n", ms_between(t0, clk::now()));
     // The decode goes on in the background meanwhile; the memory it takes is
     // part of the peak.
     if (game::song) game::song->wait();
@@ -266,7 +270,7 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
     for (int i = 0; i < runs; ++i)
         plain.push_back(plain_decode_ms());
 
-    std::vector<double> game_first, bare_first, rss, idle, bare_idle, whole;
+    std::vector<double> game_first, bare_first, rss, idle, bare_idle, whole, music_start;
     std::map<std::string, std::vector<double>> phase_times;
     std::vector<std::string> phase_order;
     std::string renderer;
@@ -279,6 +283,7 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
         game_first.push_back(g.values["first_frame"]);
         rss.push_back(g.values["peak_rss"]);
         whole.push_back(g.values["music_whole"]);
+        music_start.push_back(g.values["music_start"]);
         if (i == 0) idle.push_back(g.values["idle_cpu"]);
         renderer = g.renderer;
         for (const auto& [name, ms] : g.phases) {
@@ -310,6 +315,8 @@ int first_frame_bench(const char* self, int runs, double idle_seconds) {
     std::printf("  %-44s %8.1f ms\n", "bare SDL program: first black frame presented", bf);
     std::printf("  %-44s %8.1f ms = %.2f x the game's first frame\n",
                 "plain one-thread libvorbisfile decode", pd, pd / gf);
+    std::printf("  %-44s %8.1f ms after start\n", "game: second frame shown, music playing",
+                median(music_start));
     std::printf("  %-44s %8.1f ms after start\n", "game: music wholly decoded", median(whole));
     std::printf("  %-44s %8.1f MiB (goal <= 45)\n", "game: peak resident memory",
                 *std::max_element(rss.begin(), rss.end()));

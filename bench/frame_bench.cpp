@@ -237,10 +237,17 @@ scaled title_with_debris(int times, int frames, std::size_t& pieces) {
 }
 
 // The title's veil: a blended box over the whole frame, beside one pass that
-// reads and writes every pixel, and SDL's own fill of the same box.
+// reads and writes every pixel, and SDL's own fill of the same box. The box is
+// timed over a frame drawn on everywhere since its clear (every pixel read and
+// written), and over one nothing was drawn on (the clear's colour known: only
+// written, and the clear itself written nowhere else).
 void veil_bench(int rounds) {
     raster::canvas c;
-    std::vector<double> box, pass, sdl;
+    std::vector<double> box, over_clear, pass, sdl;
+    std::vector<raster::fpoint> every_block; // a point in each 32-pixel block
+    for (int y = 0; y < raster::height; ++y)
+        for (int x = 0; x < raster::width; x += 32)
+            every_block.push_back({static_cast<float>(x), static_cast<float>(y)});
     harness::sdl_replay ref;
     const raster::vertex corners[] = {{{0, 0}, {0, 0, 0, 153}},
                                       {{800, 0}, {0, 0, 0, 153}},
@@ -250,6 +257,11 @@ void veil_bench(int rounds) {
     for (int i = 0; i < rounds; ++i) {
         c.clear({200, 100, static_cast<std::uint8_t>(i), 255});
         auto t0 = clk::now();
+        c.geometry(corners, fan, true);
+        over_clear.push_back(us_since(t0));
+        c.clear({200, 100, static_cast<std::uint8_t>(i), 255});
+        c.points(every_block, {1, 2, 3, 255});
+        t0 = clk::now();
         c.geometry(corners, fan, true);
         box.push_back(us_since(t0));
         std::uint32_t* px = c.pixels();
@@ -263,12 +275,13 @@ void veil_bench(int rounds) {
         SDL_RenderFlush(ref.renderer());
         sdl.push_back(us_since(t0));
     }
-    const stats b = of(box), p = of(pass), s = of(sdl);
+    const stats b = of(box), o = of(over_clear), p = of(pass), s = of(sdl);
     std::printf("full-screen blended box (the title's veil), %d rounds, loops: %s\n", rounds,
                 raster::simd_in_use() == raster::simd::avx2   ? "AVX2"
                 : raster::simd_in_use() == raster::simd::sse2 ? "SSE2"
                                                               : "plain C++");
     print_row("the game's rasterizer", b);
+    print_row("the same over a frame only cleared", o);
     print_row("one read-modify-write pass", p);
     print_row("SDL's software renderer", s);
     std::printf("  %-36s %.2f x one pass (goal <= 4); SDL %.1f x one pass\n", "ratio",

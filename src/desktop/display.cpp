@@ -60,6 +60,11 @@ struct state {
     SDL_Rect window_rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
     bool watching = false; // window events watched (see show_kept)
     bool unseen = false;   // frames finished and not shown (set_unseen)
+    // Opening's work left until the first picture is on the screen, done as
+    // the next one is shown (finish_opening).
+    bool opening_left = false;
+    bool shown_once = false;
+    void (*once_shown)() = nullptr;
 };
 state s;
 
@@ -143,8 +148,13 @@ void enter_fullscreen(full_kind kind) {
         SDL_Rect bounds{};
         SDL_GetDisplayBounds(index, &bounds);
         SDL_SetWindowBordered(s.window, SDL_FALSE);
-        SDL_SetWindowSize(s.window, bounds.w, bounds.h);
-        SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+        // Each of these waits on the X server several times over, even for a
+        // window already where it is asked to be (an 800 x 600 screen).
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowSize(s.window, &w, &h);
+        if (w != bounds.w || h != bounds.h) SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+        SDL_GetWindowPosition(s.window, &x, &y);
+        if (x != bounds.x || y != bounds.y) SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
         s.screen = bounds.w == width && bounds.h == height
                        ? "800x600 screen covered by a borderless window"
                        : "screen covered by a borderless window, scaled";
@@ -198,6 +208,15 @@ bool fits(const SDL_Surface* sf) {
            !SDL_MUSTLOCK(sf) && sf->pixels;
 }
 
+// The window's surface, when it can be the frame; null otherwise, and then
+// this display shows the frame through the texture for good.
+SDL_Surface* usable_surface() {
+    SDL_Surface* sf = SDL_GetWindowSurface(s.window);
+    if (fits(sf)) return sf;
+    s.surface_allowed = false;
+    return nullptr;
+}
+
 // The window's surface is about to go (a new size makes SDL make another at
 // its next request): the frame, the picture so far included, moves back into
 // memory of its own. Drawing not yet done goes there too.
@@ -228,15 +247,11 @@ bool choose_path(std::string& error) {
         if (s.surface) return true;
         // The software renderer draws into the same surface; it goes first.
         drop_renderer();
-        SDL_Surface* sf = SDL_GetWindowSurface(s.window);
-        if (fits(sf)) {
+        if (SDL_Surface* sf = usable_surface()) {
             frame::get()->draw_into(static_cast<std::uint32_t*>(sf->pixels));
             s.surface = sf;
             return true;
         }
-        // Another kind of pixels: this display shows the frame through the
-        // texture for good.
-        s.surface_allowed = false;
     }
     leave_surface();
     if (s.renderer) return true;
@@ -273,6 +288,7 @@ void show_picture() {
         // The frame is what the window shows: the cover goes on it for as long
         // as it takes to hand it over, and comes off again.
         const frame::covered with_cover;
+        frame::get()->settle(); // SDL reads the surface's memory itself
         SDL_UpdateWindowSurface(s.window);
     } else if (compose_picture())
         SDL_RenderPresent(s.renderer);
@@ -410,16 +426,27 @@ bool open_window(std::string& error) {
     // The path is chosen as the frame is made (display::open): the window's
     // surface, or a renderer made now.
     if (!s.surface_allowed && !make_renderer(error)) return false;
-    // SDL hides the pointer over its own window only: over the game, not over
-    // the rest of a desktop. A window leaves the pointer where the player has it.
-    SDL_ShowCursor(SDL_DISABLE);
-    if (s.windowed)
-        take_keyboard();
-    else
-        SDL_WarpMouseInWindow(s.window, width / 2, height / 2);
+    if (s.windowed) take_keyboard();
     SDL_AddEventWatch(watch_window, nullptr);
     s.watching = true;
     return true;
+}
+
+// What opening leaves until the first picture is on the screen (done as the
+// second is presented, in the time it waits for its turn anyway), none of it
+// part of the picture: the pointer hidden and put in the middle of a
+// full-screen window (some milliseconds of round trips to the X server), and
+// the caller's own. SDL hides the pointer over its own window only: over the
+// game, not over the rest of a desktop. A window leaves the pointer where the
+// player has it.
+void finish_opening() {
+    if (!s.opening_left || !s.shown_once) return;
+    s.opening_left = false;
+    if (s.window) {
+        SDL_ShowCursor(SDL_DISABLE);
+        if (!s.windowed) SDL_WarpMouseInWindow(s.window, width / 2, height / 2);
+    }
+    if (s.once_shown) s.once_shown();
 }
 
 } // namespace
@@ -438,6 +465,7 @@ std::vector<std::uint32_t> shown_frame() {
     if (s.surface) {
         // What the X server shows: the surface put on the screen as it is.
         // Elsewhere (SDL's dummy driver), the surface as SDL is given it.
+        frame::get()->settle();
         SDL_UpdateWindowSurface(s.window);
         px = window_picture(s.window);
         if (px.empty()) {
@@ -464,7 +492,9 @@ std::vector<std::uint32_t> shown_frame() {
 } // namespace internal
 
 void show_frame() {
+    finish_opening();
     show_picture();
+    s.shown_once = true;
     frame::presented();
 }
 
@@ -484,7 +514,15 @@ bool open(const options& opt, std::string& error) {
         s.forced_renderer = nullptr;
         if (!opened) return false;
     }
-    frame::make();
+    // On the software path the frame is made in the window's surface at once.
+    SDL_Surface* sf = nullptr;
+    if (s.window && s.surface_allowed) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(s.window, &w, &h);
+        if (w == width && h == height) sf = usable_surface();
+    }
+    frame::make(sf ? static_cast<std::uint32_t*>(sf->pixels) : nullptr);
+    s.surface = sf;
     if (!choose_path(error)) return false;
     s.pacing = opt.pacing && !opt.headless;
     s.vsync = false;
@@ -505,8 +543,11 @@ bool open(const options& opt, std::string& error) {
         SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
         SDL_RenderClear(s.renderer);
     }
-    if (s.surface) frame::get()->clear({0, 0, 0, 255});
     draw::internal::apply_defaults();
+    s.once_shown = opt.once_shown;
+    s.opening_left = true;
+    s.shown_once = opt.headless; // no picture to wait for
+    finish_opening();
     return true;
 }
 
@@ -526,6 +567,9 @@ void close() {
     s.full.reset();
     s.bare_x = false;
     s.window_rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    s.opening_left = false;
+    s.shown_once = false;
+    s.once_shown = nullptr;
 }
 
 std::string describe() {
@@ -564,8 +608,10 @@ void present() {
     // wake-up a little late does not move the next deadline.
     draw::internal::flush();
     screenshot::internal::at_present();
+    finish_opening();
     if (s.pacing && !s.vsync) pacing::sleep_until(s.timer->due(pacing::now()));
     show_picture();
+    s.shown_once = true;
     frame::presented();
     if (s.pacing && s.vsync) {
         // A minimised or covered window may stop waiting for the vertical blank;

@@ -3,23 +3,28 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <cstring>
 
 namespace display {
 
 // True when this display can only give OpenGL in software: an X server without
 // DRI (Xvfb, a remote display) has no direct rendering. Its "accelerated"
 // renderer would then cost far more, to start and per frame, than SDL's own
-// software renderer, which only has to copy 2D pixels. Known from one query,
-// without loading any OpenGL driver.
+// software renderer, which only has to copy 2D pixels. Known from one round
+// trip to the X server (the list of its extensions), without loading any
+// OpenGL driver.
 bool software_opengl_only(SDL_Window* window) {
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
-    int op = 0, ev = 0, err = 0;
-    Display* x = wm.info.x11.display;
-    return !XQueryExtension(x, "DRI3", &op, &ev, &err) &&
-           !XQueryExtension(x, "DRI2", &op, &ev, &err) &&
-           !XQueryExtension(x, "NV-GLX", &op, &ev, &err);
+    int count = 0;
+    char** names = XListExtensions(wm.info.x11.display, &count);
+    bool direct = false;
+    for (int i = 0; i < count && !direct; ++i)
+        for (const char* gl : {"DRI3", "DRI2", "NV-GLX"})
+            direct = direct || std::strcmp(names[i], gl) == 0;
+    if (names) XFreeExtensionList(names);
+    return !direct;
 }
 
 // Whether a window manager runs on this X display (one that follows the desktop

@@ -24,8 +24,9 @@ frame_state f;
 
 } // namespace
 
-void make() {
-    f.canvas = std::make_unique<raster::canvas>(); // black
+void make(std::uint32_t* memory) {
+    f.canvas = memory ? std::make_unique<raster::canvas>(memory)
+                      : std::make_unique<raster::canvas>(); // black
     f.started = false;
 }
 

@@ -13,8 +13,10 @@ namespace frame {
 constexpr int width = 800;
 constexpr int height = 600;
 
-// Made black as a display opens, dropped as it closes.
-void make();
+// Made black as a display opens, dropped as it closes. Given `memory` (the
+// window's surface, width x height pixels owned elsewhere), the frame is drawn
+// there from the start.
+void make(std::uint32_t* memory = nullptr);
 void drop();
 
 // The frame; null while no display is open.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -35,6 +36,22 @@ inline unsigned ch(std::uint32_t p, int shift) {
 }
 inline std::uint32_t pack(unsigned r, unsigned g, unsigned b) {
     return (r << 16) | (g << 8) | b;
+}
+
+// `n` pixels of one value. Where the frame's memory is cold (the window's
+// surface, read by the X server since the last frame), plain stores first
+// read every line they write; the processor's string stores do not, and take
+// about half the time.
+void fill_pixels(std::uint32_t* d, std::size_t n, std::uint32_t v) {
+    if (v == 0) {
+        std::memset(d, 0, n * sizeof(std::uint32_t));
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("rep stosl" : "+D"(d), "+c"(n) : "a"(v) : "memory");
+#else
+    std::fill(d, d + n, v);
+#endif
 }
 
 // ---- the plain loops: the reference the SIMD loops must match ----
@@ -181,9 +198,13 @@ void blit_over_sse2(std::uint32_t* d, const std::uint32_t* s, int n) {
 void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
     const __m128i z = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
     const __m128i m = lanes_of(mod), keep = _mm_set1_epi32(static_cast<int>(rgb_mask));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Four pixels of no coverage (most of a glyph's box) leave the frame
+        // as it is (x * 255 / 255 is x; the top byte is no part of the picture).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), z)) == 0xffff) continue;
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i slo = div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), m));
         const __m128i shi = div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), m));
@@ -509,6 +530,10 @@ constexpr std::size_t frame_pixels = static_cast<std::size_t>(width) * height;
 
 canvas::canvas() : own_(frame_pixels, 0u), px_(own_.data()) {}
 
+canvas::canvas(std::uint32_t* memory) : px_(memory) {
+    clear({0, 0, 0, 255});
+}
+
 void canvas::draw_into(std::uint32_t* memory) {
     if (memory == px_ || (!memory && !own_.empty())) return;
     if (memory) {
@@ -522,11 +547,37 @@ void canvas::draw_into(std::uint32_t* memory) {
 }
 
 void canvas::clear(rgba c) {
-    const std::uint32_t p = pack(c.r, c.g, c.b);
-    if (p == 0)
-        std::memset(px_, 0, frame_pixels * sizeof(std::uint32_t));
-    else
-        std::fill(px_, px_ + frame_pixels, p);
+    clear_known_ = true;
+    unsettled_ = true;
+    cleared_ = pack(c.r, c.g, c.b);
+    drawn_.fill(0);
+}
+
+void canvas::give_clear_colour(int row, std::uint32_t which) const {
+    std::uint32_t& drawn = drawn_[static_cast<std::size_t>(row)];
+    std::uint32_t fresh = which & ~drawn;
+    drawn |= which;
+    if (!clear_known_) return; // nothing is pending
+    std::uint32_t* d = px_ + static_cast<std::size_t>(row) * width;
+    while (fresh) {
+        // One run of fresh blocks at a time.
+        const int first = std::countr_zero(fresh);
+        int last = first;
+        while (last + 1 < 32 && (fresh >> (last + 1)) & 1u)
+            ++last;
+        const std::uint32_t run_bits = ((2u << last) - 1u) & ~((1u << first) - 1u);
+        fresh &= ~run_bits;
+        const int x0 = first * block, x1 = std::min(width, (last + 1) * block);
+        fill_pixels(d + x0, static_cast<std::size_t>(x1 - x0), cleared_);
+    }
+}
+
+void canvas::settle() const {
+    if (!unsettled_) return;
+    unsettled_ = false;
+    constexpr std::uint32_t all = blocks_of(0, width);
+    for (int row = 0; row < height; ++row)
+        if (drawn_[static_cast<std::size_t>(row)] != all) give_clear_colour(row, all);
 }
 
 void canvas::points(std::span<const fpoint> p, rgba c) {
@@ -536,6 +587,7 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
     for (const fpoint& q : p) {
         const int x = static_cast<int>(q.x), y = static_cast<int>(q.y);
         if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        if (!((drawn_[static_cast<std::size_t>(y)] >> (x / block)) & 1u)) mark_drawn(y, x, x + 1);
         std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + x];
         if (c.a == 255)
             *d = s;
@@ -548,12 +600,41 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
     rect r{x, y, w, h};
     if (!clip_to_frame(r) || c.a == 0) return;
     const std::uint32_t s = pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
+    const unsigned inva = 255u - c.a;
+    // What the clear's colour becomes under this box, worked out the same way.
+    std::uint32_t over_clear = cleared_;
+    fill_blend_scalar(&over_clear, 1, s, inva);
+    const int end = r.x + r.w;
+    const std::uint32_t covered = blocks_of(r.x, end);
+    // Blocks the box covers only in part keep the clear's colour beside it.
+    const std::uint32_t in_part = (r.x % block ? blocks_of(r.x, r.x + 1) : 0u) |
+                                  (end % block && end != width ? blocks_of(end - 1, end) : 0u);
     for (int row = r.y; row < r.y + r.h; ++row) {
-        std::uint32_t* d = &px_[static_cast<std::size_t>(row) * width + r.x];
-        if (c.a == 255)
-            std::fill(d, d + r.w, s);
-        else
-            run.fill_blend(d, r.w, s, 255u - c.a);
+        std::uint32_t* d = &px_[static_cast<std::size_t>(row) * width];
+        if (c.a == 255 || !clear_known_) {
+            mark_drawn(row, r.x, end);
+            if (c.a == 255)
+                std::fill(d + r.x, d + end, s);
+            else
+                run.fill_blend(d + r.x, r.w, s, inva);
+            continue;
+        }
+        mark_drawn_blocks(row, in_part);
+        const std::uint32_t drawn = drawn_[static_cast<std::size_t>(row)];
+        drawn_[static_cast<std::size_t>(row)] |= covered;
+        // Runs of blocks drawn on are blended; the blocks between them, which
+        // only stand for the clear's colour, are only written.
+        for (int x = r.x; x < end;) {
+            const bool was_drawn = (drawn >> (x / block)) & 1u;
+            int next = std::min(end, (x / block + 1) * block);
+            while (next < end && (((drawn >> (next / block)) & 1u) != 0) == was_drawn)
+                next = std::min(end, next + block);
+            if (was_drawn)
+                run.fill_blend(d + x, next - x, s, inva);
+            else
+                fill_pixels(d + x, static_cast<std::size_t>(next - x), over_clear);
+            x = next;
+        }
     }
 }
 
@@ -657,6 +738,7 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
             const bool shut = level && lw0 < 0;
             lw0 += level_dw;
             if (to < from || shut) continue;
+            mark_drawn(y, static_cast<int>(from), static_cast<int>(to) + 1);
             std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
             const int n = static_cast<int>(to - from + 1);
             if (copy)
@@ -770,6 +852,7 @@ void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int d
             if (to <= from) continue;
         }
         const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + from;
+        mark_drawn(dy + row, dx + (from - sx), dx + (to - sx));
         std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx + (from - sx)];
         if (tinted)
             run.blit_tinted(d, s, to - from, m);

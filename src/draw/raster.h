@@ -4,6 +4,7 @@
 // SDL 2.26.5's software renderer draws for the same calls at that size (the
 // tests replay every call to SDL and compare), so the picture is the same on
 // every machine whatever shows it. Plain C++ with SIMD where it pays; no SDL.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -92,11 +93,27 @@ simd simd_in_use();
 class canvas final : public target {
   public:
     canvas();
+    // Black, drawn into `memory` from the start (as after draw_into(memory)),
+    // with no memory of its own made and given back on the way.
+    explicit canvas(std::uint32_t* memory);
     canvas(const canvas&) = delete;
     canvas& operator=(const canvas&) = delete;
     // 0x00RRGGBB (the top byte is not part of the picture), row after row.
-    std::uint32_t* pixels() { return px_; }
-    const std::uint32_t* pixels() const { return px_; }
+    // Pixels that may be written through this are no longer known to hold
+    // the last clear's colour (see drawn_).
+    std::uint32_t* pixels() {
+        settle();
+        clear_known_ = false;
+        return px_;
+    }
+    const std::uint32_t* pixels() const {
+        settle();
+        return px_;
+    }
+    // A clear writes its colour only where something is drawn, or where the
+    // pixels are asked for (pixels()); memory read otherwise (the window's
+    // surface, shown by SDL) is made whole by this first.
+    void settle() const;
     // Draws from now on into `memory` (width x height pixels, row after row,
     // owned elsewhere: the window's own surface), the picture so far copied
     // there and the canvas's own memory given back. Null: back into memory of
@@ -122,6 +139,35 @@ class canvas final : public target {
               const std::int32_t* lit = nullptr);
     std::vector<std::uint32_t> own_; // empty while drawing elsewhere
     std::uint32_t* px_;
+    // Since the last clear, while clear_known_: the colour it left, and for
+    // each row the blocks of 32 pixels drawn on since, a bit each (marked by
+    // every primitive's rows and spans). A blended box over blocks nobody drew
+    // on needs no reading of them: they all hold that colour, and all turn
+    // into one same colour (the title's veil over the empty screen).
+    static constexpr int block = 32;
+    static_assert(width <= 32 * block);
+    // The clear's colour is written into a block only as it is first drawn
+    // on (or settled): until then the block is the clear's colour without
+    // holding it, and a box over it writes what it makes of that colour,
+    // once, instead of the clear's colour and then the blend.
+    bool clear_known_ = false;
+    mutable bool unsettled_ = false; // some block not drawn on holds nothing yet
+    std::uint32_t cleared_ = 0;
+    mutable std::array<std::uint32_t, height> drawn_{};
+    static constexpr std::uint32_t blocks_of(int x0, int x1) {
+        const unsigned first = static_cast<unsigned>(x0 / block),
+                       last = static_cast<unsigned>((x1 - 1) / block);
+        return ((2u << last) - 1u) & ~((1u << first) - 1u);
+    }
+    // Writes the clear's colour into the blocks `which` of `row`, drawn on
+    // from now on.
+    void give_clear_colour(int row, std::uint32_t which) const;
+    // The blocks `m` of `row` are about to be drawn on.
+    void mark_drawn_blocks(int row, std::uint32_t m) {
+        if (m & ~drawn_[static_cast<std::size_t>(row)]) give_clear_colour(row, m);
+    }
+    // Pixels x0 to x1 - 1 of `row` (within the frame) are about to be drawn on.
+    void mark_drawn(int row, int x0, int x1) { mark_drawn_blocks(row, blocks_of(x0, x1)); }
     // Pictures turned lately, with everything they were turned from: a ship
     // flying straight is drawn at the same angle frame after frame. A turned
     // picture is used again only for the very same source pixels (compared

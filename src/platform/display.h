@@ -34,6 +34,9 @@ struct options {
     std::string renderer;
     // Only for a window.
     screen_mode screen = screen_mode::fullscreen;
+    // Called once the first picture is on the screen (off-screen: once the
+    // display is open): start-up work the first frame need not wait for.
+    void (*once_shown)() = nullptr;
 };
 
 // Opens the display and resets the drawing state. On failure `error` says why

@@ -6,6 +6,7 @@
 namespace platform {
 namespace {
 bool started = false;
+bool gamepads = false;
 } // namespace
 
 bool start(std::string& error) {
@@ -16,15 +17,21 @@ bool start(std::string& error) {
         return false;
     }
     started = true;
-    // Gamepads: SDL announces those already plugged in as it starts. A
-    // machine where they cannot be had still plays with the keyboard.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     return true;
+}
+
+void start_gamepads() {
+    if (!started || gamepads) return;
+    gamepads = true;
+    // SDL announces the pads already plugged in as it starts. A machine where
+    // they cannot be had still plays with the keyboard.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void stop() {
     if (started) SDL_Quit();
     started = false;
+    gamepads = false;
 }
 
 } // namespace platform

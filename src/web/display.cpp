@@ -142,6 +142,7 @@ bool open(const options& opt, std::string& error) {
     frame::make();
     s.pacing = opt.pacing && !opt.headless;
     draw::internal::apply_defaults();
+    if (opt.once_shown) opt.once_shown();
     return true;
 }
 

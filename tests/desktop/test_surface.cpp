@@ -171,6 +171,66 @@ TEST_F(WindowSurface, F11ToFullScreenAndBack) {
     EXPECT_TRUE(display::internal::shown_frame() == reference);
 }
 
+// What opening leaves for later (the pointer hidden, the caller's own start-up
+// work, such as looking for gamepads) waits until a first picture is on the
+// screen and is done as the second is presented, once; off-screen, where no
+// picture is waited for, as the display opens. A frame shown on its own (the
+// pause's picture) counts as a picture shown.
+int later_steps = 0;
+void count_later_step() {
+    ++later_steps;
+}
+
+TEST_F(WindowSurface, OpeningLeavesItsLastStepsUntilAPictureIsOnTheScreen) {
+    struct way {
+        const char* what;
+        bool headless;
+        void (*show)();
+    } ways[] = {
+        {"presented", false, [] { display::present(); }},
+        {"shown on its own", false, [] { display::show_frame(); }},
+        {"off-screen", true, [] { display::present(); }},
+    };
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.what);
+        later_steps = 0;
+        SDL_ShowCursor(SDL_ENABLE);
+        display::options opt;
+        opt.pacing = false;
+        opt.headless = w.headless;
+        opt.renderer = w.headless ? "" : "surface";
+        opt.screen = display::screen_mode::window;
+        opt.once_shown = &count_later_step;
+        std::string error;
+        ASSERT_TRUE(display::open(opt, error)) << error;
+        if (w.headless) {
+            EXPECT_EQ(later_steps, 1);
+        } else {
+            ASSERT_TRUE(on_the_surface());
+            EXPECT_EQ(later_steps, 0) << "before any picture";
+            draw_first_half();
+            w.show();
+            EXPECT_EQ(later_steps, 0) << "the first picture waited for them";
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+            draw_second_half();
+            w.show();
+            EXPECT_EQ(later_steps, 1);
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "the pointer over the game";
+            EXPECT_TRUE(frame::read_pixels() == reference) << "the picture is not the same";
+        }
+        display::present();
+        display::present();
+        EXPECT_EQ(later_steps, 1) << "done more than once";
+        display::close();
+        // Closed before a second picture: nothing is done after the close.
+        later_steps = 0;
+        ASSERT_TRUE(display::open(opt, error)) << error;
+        display::present();
+        display::close();
+        EXPECT_EQ(later_steps, w.headless ? 1 : 0);
+    }
+}
+
 // The frame goes with the display, and the surface with the window, round
 // after round.
 TEST_F(WindowSurface, ClosingLeavesNothingBehindAndOpensAgain) {

@@ -372,6 +372,89 @@ TEST_P(RasterOracle, GlyphsOfBothFonts) {
     expect_same("glyphs");
 }
 
+// A clear writes its colour only where something is then drawn, and a blended
+// box over pixels nothing drew on since writes what it makes of that colour
+// without reading them: drawing before the box at the rows' ends, across the
+// 32-pixel blocks the canvas keeps track of and inside one, a box over the
+// whole screen or ending inside blocks, over a frame nothing or everything
+// was drawn on, a second box over the first, then drawing over it all.
+TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
+    auto box = [](float x, float y, float w, float h, rgba c) {
+        return [=](raster::target& t) {
+            std::vector<vertex> v;
+            std::vector<int> idx;
+            const fpoint corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+            fan(v, idx, corners, c);
+            t.geometry(v, idx, c.a != 255);
+        };
+    };
+    auto dots = [](std::vector<fpoint> p, rgba c) {
+        return [=](raster::target& t) { t.points(p, c); };
+    };
+    const raster::picture ship = picture_of(images[0]);
+    auto picture_at = [ship](float x, float y) {
+        return [=](raster::target& t) {
+            t.copy(ship, {0, 0, ship.w, ship.h},
+                   {x, y, static_cast<float>(ship.w), static_cast<float>(ship.h)}, 0.0, {0, 0},
+                   {200, 100, 50, 180});
+        };
+    };
+    auto triangle = [](fpoint a, fpoint b, fpoint c, rgba colour) {
+        return [=](raster::target& t) {
+            const vertex v[] = {{a, colour}, {b, colour}, {c, colour}};
+            const int idx[] = {0, 1, 2};
+            t.geometry(v, idx, true);
+        };
+    };
+    using call = std::function<void(raster::target&)>;
+    const rgba veil{40, 60, 230, 51}, other{250, 20, 90, 153};
+    // Points at both ends of rows and on both sides of block edges.
+    const std::vector<fpoint> ends = {{0, 0},     {799, 0},   {31, 5},    {32, 5},
+                                      {767, 300}, {768, 300}, {799, 599}, {0, 599},
+                                      {400, 17},  {401, 17},  {5, 300}};
+    std::vector<fpoint> every_block;
+    for (int y = 0; y < raster::height; ++y)
+        for (int x = 0; x < raster::width; x += 32)
+            every_block.push_back({static_cast<float>(x + y % 32), static_cast<float>(y)});
+    const struct {
+        const char* what;
+        rgba clear;
+        std::vector<call> calls;
+    } cases[] = {
+        {"the veil over nothing", {0, 0, 0, 255}, {box(0, 0, 800, 600, veil)}},
+        {"the veil over nothing, a coloured clear", {30, 200, 7, 255}, {box(0, 0, 800, 600, veil)}},
+        {"nothing but the clear", {30, 200, 7, 255}, {dots(ends, other)}},
+        {"points at the rows' ends, the veil, points again",
+         {0, 0, 0, 255},
+         {dots(ends, {255, 255, 255, 255}), box(0, 0, 800, 600, veil), dots(ends, other)}},
+        {"a point in every block, then the veil",
+         {9, 9, 9, 255},
+         {dots(every_block, other), box(0, 0, 800, 600, veil)}},
+        {"pictures and triangles across blocks, a box ending inside blocks",
+         {0, 0, 0, 255},
+         {picture_at(-10, -10), picture_at(780, 590), picture_at(300, 200),
+          triangle({10, 40}, {700, 60}, {50, 500}, other), box(13, 7, 700, 500, veil),
+          box(0, 0, 800, 600, veil)}},
+        {"boxes inside one block and across one edge",
+         {0, 0, 0, 255},
+         {dots(ends, other), box(3, 3, 10, 10, veil), box(30, 4, 4, 4, veil),
+          box(760, 290, 20, 20, other), box(0, 0, 800, 600, veil)}},
+        {"opaque boxes, then a blended one over them",
+         {70, 70, 70, 255},
+         {box(100, 100, 45, 45, {1, 2, 3, 255}), box(0, 590, 800, 10, {200, 200, 0, 255}),
+          box(50, 50, 700, 520, other), dots(ends, {0, 0, 0, 255})}},
+        {"the veil twice, then a picture",
+         {0, 0, 0, 255},
+         {box(0, 0, 800, 600, veil), box(0, 0, 800, 600, other), picture_at(390, 290)}},
+    };
+    for (const auto& c : cases) {
+        both([&](raster::target& t) { t.clear(c.clear); });
+        for (const call& f : c.calls)
+            both(f);
+        expect_same(c.what);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, RasterOracle,
                          ::testing::Values(raster::simd::scalar, raster::simd::sse2,
                                            raster::simd::avx2),
