@@ -8,6 +8,7 @@
 #include "frame_bench.h"
 
 #include "dev/inject.h"
+#include "draw/frame.h"
 #include "draw/raster.h"
 #include "objects/bullet.h"
 #include "objects/chunk.h"
@@ -83,10 +84,11 @@ void steer(int frame) {
 }
 
 struct timed {
-    // `frame`: update and drawing alone, as on the window-surface path, where
-    // the frame is drawn straight into the window's surface and nothing is
-    // handed over; `hand_over`: the copy into a streaming texture that the
-    // scaled and GPU paths add, timed on its own right after; `game` their sum.
+    // `frame`: update and drawing, the frame made whole (settled) as the
+    // window-surface path makes it before SDL shows it; there the frame is
+    // drawn straight into the window's surface and nothing is handed over; `hand_over`: the copy
+    // into a streaming texture that the scaled and GPU paths add, timed on its own right after;
+    // `game` their sum.
     std::vector<double> frame, game, sdl, hand_over;
     std::size_t calls = 0;
 };
@@ -103,6 +105,9 @@ timed game_against_sdl(int frames, int first, Frame&& frame, Between&& between) 
     for (int i = 0; i < frames; ++i) {
         auto t0 = clk::now();
         frame(first + 2 * i);
+        // The clear's colour goes into the blocks nothing drew on only as the
+        // frame is shown: the window-surface path pays that too.
+        if (const raster::canvas* f = frame::get()) f->settle();
         const double drawn = us_since(t0);
         t0 = clk::now();
         sdl_trace::hand_over();

@@ -536,6 +536,7 @@ canvas::canvas(std::uint32_t* memory) : px_(memory) {
 
 void canvas::draw_into(std::uint32_t* memory) {
     if (memory == px_ || (!memory && !own_.empty())) return;
+    forget_held();
     if (memory) {
         std::copy_n(px_, frame_pixels, memory);
         std::vector<std::uint32_t>().swap(own_); // its memory given back
@@ -549,15 +550,29 @@ void canvas::draw_into(std::uint32_t* memory) {
 void canvas::clear(rgba c) {
     clear_known_ = true;
     unsettled_ = true;
-    cleared_ = pack(c.r, c.g, c.b);
+    const std::uint32_t colour = pack(c.r, c.g, c.b);
+    // Blocks still holding the last clear's colour hold this one only if it
+    // is the same.
+    if (colour != cleared_) held_.fill(0);
+    cleared_ = colour;
     drawn_.fill(0);
 }
 
 void canvas::give_clear_colour(int row, std::uint32_t which) const {
     std::uint32_t& drawn = drawn_[static_cast<std::size_t>(row)];
+    std::uint32_t& held = held_[static_cast<std::size_t>(row)];
     std::uint32_t fresh = which & ~drawn;
     drawn |= which;
+    // A block that already holds the clear's colour (nothing drew on it since
+    // it was last given it, in this frame or an earlier one) needs no writing.
+    const std::uint32_t was_held = held;
+    held &= ~which;
     if (!clear_known_) return; // nothing is pending
+    fresh &= ~was_held;
+    write_clear_colour(row, fresh);
+}
+
+void canvas::write_clear_colour(int row, std::uint32_t fresh) const {
     std::uint32_t* d = px_ + static_cast<std::size_t>(row) * width;
     while (fresh) {
         // One run of fresh blocks at a time.
@@ -573,11 +588,20 @@ void canvas::give_clear_colour(int row, std::uint32_t which) const {
 }
 
 void canvas::settle() const {
-    if (!unsettled_) return;
+    if (!unsettled_ || !clear_known_) return;
     unsettled_ = false;
+    // The blocks nothing drew on are given the clear's colour, and hold it
+    // from now on until something draws on them: the next frame's clear of
+    // the same colour then finds most of a mostly empty screen already done.
+    // Blocks drawn on in this frame stay marked as drawn, so that drawing
+    // after this still knows them.
     constexpr std::uint32_t all = blocks_of(0, width);
-    for (int row = 0; row < height; ++row)
-        if (drawn_[static_cast<std::size_t>(row)] != all) give_clear_colour(row, all);
+    for (int row = 0; row < height; ++row) {
+        const std::uint32_t undrawn = all & ~drawn_[static_cast<std::size_t>(row)];
+        std::uint32_t& held = held_[static_cast<std::size_t>(row)];
+        write_clear_colour(row, undrawn & ~held);
+        held |= undrawn;
+    }
 }
 
 void canvas::points(std::span<const fpoint> p, rgba c) {
@@ -622,6 +646,7 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
         mark_drawn_blocks(row, in_part);
         const std::uint32_t drawn = drawn_[static_cast<std::size_t>(row)];
         drawn_[static_cast<std::size_t>(row)] |= covered;
+        held_[static_cast<std::size_t>(row)] &= ~covered;
         // Runs of blocks drawn on are blended; the blocks between them, which
         // only stand for the clear's colour, are only written.
         for (int x = r.x; x < end;) {

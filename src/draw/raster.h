@@ -104,6 +104,7 @@ class canvas final : public target {
     std::uint32_t* pixels() {
         settle();
         clear_known_ = false;
+        forget_held();
         return px_;
     }
     const std::uint32_t* pixels() const {
@@ -159,9 +160,18 @@ class canvas final : public target {
                        last = static_cast<unsigned>((x1 - 1) / block);
         return ((2u << last) - 1u) & ~((1u << first) - 1u);
     }
+    // For each row, the blocks that hold the clear's colour in memory and
+    // that nothing drew on since they were given it: the picture of an
+    // earlier frame is no longer there to wipe. Memory changed by anything
+    // but this canvas's own drawing (written through pixels(), or moved) is
+    // no longer known.
+    mutable std::array<std::uint32_t, height> held_{};
+    void forget_held() const { held_.fill(0); }
     // Writes the clear's colour into the blocks `which` of `row`, drawn on
-    // from now on.
+    // from now on (those that hold it already are left as they are).
     void give_clear_colour(int row, std::uint32_t which) const;
+    // Writes the clear's colour into the blocks `which` of `row`.
+    void write_clear_colour(int row, std::uint32_t which) const;
     // The blocks `m` of `row` are about to be drawn on.
     void mark_drawn_blocks(int row, std::uint32_t m) {
         if (m & ~drawn_[static_cast<std::size_t>(row)]) give_clear_colour(row, m);

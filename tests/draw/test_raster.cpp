@@ -21,6 +21,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,7 +90,9 @@ class RasterOracle : public ::testing::TestWithParam<raster::simd> {
     // Whole frames compared; says where and by how much they first differ.
     void expect_same(const std::string& what) {
         const std::vector<std::uint32_t> want = ref->frame();
-        const std::uint32_t* got = mine.pixels();
+        // Read as the display reads it: nothing written, so what the canvas
+        // knows of its memory carries on into the next frame.
+        const std::uint32_t* got = std::as_const(mine).pixels();
         // Something was drawn at all.
         EXPECT_NE(want, bg) << what << ": SDL drew nothing";
         std::size_t differing = 0, first = 0;
@@ -452,6 +455,67 @@ TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
         for (const call& f : c.calls)
             both(f);
         expect_same(c.what);
+    }
+}
+
+// Frame after frame on the same memory, as on the window's surface: a clear
+// of the colour the blocks nothing drew on already hold leaves them be, so
+// whatever an earlier frame drew there must still be wiped, whether that
+// frame was shown or not, the colour changed, or the memory was written from
+// outside meanwhile.
+TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
+    const raster::picture ship = picture_of(images[0]);
+    auto picture_at = [ship](float x, float y) {
+        return [=](raster::target& t) {
+            t.copy(ship, {0, 0, ship.w, ship.h},
+                   {x, y, static_cast<float>(ship.w), static_cast<float>(ship.h)}, 0.0, {0, 0},
+                   {255, 255, 255, 255});
+        };
+    };
+    auto dots = [](std::vector<fpoint> p, rgba c) {
+        return [=](raster::target& t) { t.points(p, c); };
+    };
+    auto veil = [](raster::target& t) {
+        std::vector<vertex> v;
+        std::vector<int> idx;
+        const fpoint corners[] = {{0, 0}, {800, 0}, {800, 600}, {0, 600}};
+        fan(v, idx, corners, {40, 60, 230, 51});
+        t.geometry(v, idx, true);
+    };
+    using call = std::function<void(raster::target&)>;
+    const rgba black{0, 0, 0, 255}, grey{70, 70, 70, 255}, white{255, 255, 255, 255};
+    const struct {
+        const char* what;
+        rgba clear;
+        std::vector<call> calls;
+        bool shown;   // compared, the way a display reads a finished frame
+        bool written; // the memory then written from outside (a paused game's picture put back)
+    } frames[] = {
+        {"drawing all over",
+         black,
+         {picture_at(-10, -10), picture_at(300, 200), picture_at(785, 590),
+          dots({{0, 0}, {799, 599}, {400, 300}, {33, 100}}, white)},
+         true,
+         false},
+        {"one picture elsewhere", black, {picture_at(500, 400)}, true, false},
+        {"drawn and never shown",
+         black,
+         {picture_at(100, 500), dots({{640, 64}}, white)},
+         false,
+         false},
+        {"after the frame nobody saw", black, {dots({{1, 1}}, white)}, true, false},
+        {"another colour", grey, {dots({{700, 10}}, white)}, true, false},
+        {"the same colour again, the veil", grey, {veil}, true, false},
+        {"the veil gone", grey, {picture_at(10, 10)}, true, false},
+        {"before the memory is written from outside", black, {dots({{2, 2}}, white)}, true, true},
+        {"after it", black, {dots({{3, 3}}, white)}, true, false},
+    };
+    for (const auto& f : frames) {
+        both([&](raster::target& t) { t.clear(f.clear); });
+        for (const call& c : f.calls)
+            both(c);
+        if (f.shown) expect_same(f.what);
+        if (f.written) busy_background();
     }
 }
 
