@@ -550,11 +550,7 @@ void canvas::draw_into(std::uint32_t* memory) {
 void canvas::clear(rgba c) {
     clear_known_ = true;
     unsettled_ = true;
-    const std::uint32_t colour = pack(c.r, c.g, c.b);
-    // Blocks still holding the last clear's colour hold this one only if it
-    // is the same.
-    if (colour != cleared_) held_.fill(0);
-    cleared_ = colour;
+    cleared_ = pack(c.r, c.g, c.b);
     drawn_.fill(0);
 }
 
@@ -565,26 +561,29 @@ void canvas::give_clear_colour(int row, std::uint32_t which) const {
     drawn |= which;
     // A block that already holds the clear's colour (nothing drew on it since
     // it was last given it, in this frame or an earlier one) needs no writing.
-    const std::uint32_t was_held = held;
+    const std::uint32_t was_held = held_colour_ == cleared_ ? held : 0u;
     held &= ~which;
     if (!clear_known_) return; // nothing is pending
     fresh &= ~was_held;
     write_clear_colour(row, fresh);
 }
 
+template <class F> void canvas::for_each_run(std::uint32_t blocks, F&& f) {
+    while (blocks) {
+        const int first = std::countr_zero(blocks);
+        int last = first;
+        while (last + 1 < 32 && (blocks >> (last + 1)) & 1u)
+            ++last;
+        blocks &= ~(((2u << last) - 1u) & ~((1u << first) - 1u));
+        f(first * block, std::min(width, (last + 1) * block));
+    }
+}
+
 void canvas::write_clear_colour(int row, std::uint32_t fresh) const {
     std::uint32_t* d = px_ + static_cast<std::size_t>(row) * width;
-    while (fresh) {
-        // One run of fresh blocks at a time.
-        const int first = std::countr_zero(fresh);
-        int last = first;
-        while (last + 1 < 32 && (fresh >> (last + 1)) & 1u)
-            ++last;
-        const std::uint32_t run_bits = ((2u << last) - 1u) & ~((1u << first) - 1u);
-        fresh &= ~run_bits;
-        const int x0 = first * block, x1 = std::min(width, (last + 1) * block);
+    for_each_run(fresh, [&](int x0, int x1) {
         fill_pixels(d + x0, static_cast<std::size_t>(x1 - x0), cleared_);
-    }
+    });
 }
 
 void canvas::settle() const {
@@ -599,9 +598,10 @@ void canvas::settle() const {
     for (int row = 0; row < height; ++row) {
         const std::uint32_t undrawn = all & ~drawn_[static_cast<std::size_t>(row)];
         std::uint32_t& held = held_[static_cast<std::size_t>(row)];
-        write_clear_colour(row, undrawn & ~held);
-        held |= undrawn;
+        write_clear_colour(row, held_colour_ == cleared_ ? undrawn & ~held : undrawn);
+        held = undrawn; // the blocks drawn on hold nothing known
     }
+    held_colour_ = cleared_;
 }
 
 void canvas::points(std::span<const fpoint> p, rgba c) {
@@ -633,8 +633,20 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
     // Blocks the box covers only in part keep the clear's colour beside it.
     const std::uint32_t in_part = (r.x % block ? blocks_of(r.x, r.x + 1) : 0u) |
                                   (end % block && end != width ? blocks_of(end - 1, end) : 0u);
+    // A blended box over the whole frame (the title's veil) leaves the blocks
+    // nothing drew on as they are: they stood for one colour and go on
+    // standing for what the box makes of it, written only where something
+    // draws on them or the frame is shown, and not at all where the frame
+    // before left that very colour.
+    const bool whole =
+        clear_known_ && c.a != 255 && r.x == 0 && r.y == 0 && r.w == width && r.h == height;
     for (int row = r.y; row < r.y + r.h; ++row) {
         std::uint32_t* d = &px_[static_cast<std::size_t>(row) * width];
+        if (whole) {
+            for_each_run(drawn_[static_cast<std::size_t>(row)],
+                         [&](int x0, int x1) { run.fill_blend(d + x0, x1 - x0, s, inva); });
+            continue;
+        }
         if (c.a == 255 || !clear_known_) {
             mark_drawn(row, r.x, end);
             if (c.a == 255)
@@ -660,6 +672,10 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
                 fill_pixels(d + x, static_cast<std::size_t>(next - x), over_clear);
             x = next;
         }
+    }
+    if (whole) {
+        cleared_ = over_clear;
+        unsettled_ = true;
     }
 }
 

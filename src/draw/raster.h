@@ -153,8 +153,13 @@ class canvas final : public target {
     // once, instead of the clear's colour and then the blend.
     bool clear_known_ = false;
     mutable bool unsettled_ = false; // some block not drawn on holds nothing yet
+    // The colour the blocks nothing drew on stand for: the clear's, or what a
+    // blended box over the whole frame made of it.
     std::uint32_t cleared_ = 0;
     mutable std::array<std::uint32_t, height> drawn_{};
+    // Calls f(x0, x1) for each run of neighbouring blocks of `blocks`, the
+    // pixels x0 to x1 - 1.
+    template <class F> static void for_each_run(std::uint32_t blocks, F&& f);
     static constexpr std::uint32_t blocks_of(int x0, int x1) {
         const unsigned first = static_cast<unsigned>(x0 / block),
                        last = static_cast<unsigned>((x1 - 1) / block);
@@ -166,6 +171,7 @@ class canvas final : public target {
     // but this canvas's own drawing (written through pixels(), or moved) is
     // no longer known.
     mutable std::array<std::uint32_t, height> held_{};
+    mutable std::uint32_t held_colour_ = 0; // the colour the blocks of held_ hold
     void forget_held() const { held_.fill(0); }
     // Writes the clear's colour into the blocks `which` of `row`, drawn on
     // from now on (those that hold it already are left as they are).

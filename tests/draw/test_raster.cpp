@@ -459,10 +459,10 @@ TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
 }
 
 // Frame after frame on the same memory, as on the window's surface: a clear
-// of the colour the blocks nothing drew on already hold leaves them be, so
-// whatever an earlier frame drew there must still be wiped, whether that
-// frame was shown or not, the colour changed, or the memory was written from
-// outside meanwhile.
+// (or a veil over the whole frame) of the colour the blocks nothing drew on
+// already hold leaves them be, so whatever an earlier frame drew there must
+// still be wiped, whether that frame was shown or not, the colour changed, or
+// the memory was written from outside meanwhile.
 TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
     const raster::picture ship = picture_of(images[0]);
     auto picture_at = [ship](float x, float y) {
@@ -481,6 +481,10 @@ TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
         const fpoint corners[] = {{0, 0}, {800, 0}, {800, 600}, {0, 600}};
         fan(v, idx, corners, {40, 60, 230, 51});
         t.geometry(v, idx, true);
+    };
+    // The frame read in the middle of its drawing (a test, a screenshot).
+    auto looked_at = [this](raster::target& t) {
+        if (&t == &mine) (void)std::as_const(mine).pixels();
     };
     using call = std::function<void(raster::target&)>;
     const rgba black{0, 0, 0, 255}, grey{70, 70, 70, 255}, white{255, 255, 255, 255};
@@ -509,6 +513,26 @@ TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
         {"the veil gone", grey, {picture_at(10, 10)}, true, false},
         {"before the memory is written from outside", black, {dots({{2, 2}}, white)}, true, true},
         {"after it", black, {dots({{3, 3}}, white)}, true, false},
+        // The title's frames: debris, the veil over the whole frame, drawing over it.
+        {"a veiled title",
+         black,
+         {dots({{5, 5}, {400, 300}}, white), veil, picture_at(50, 60)},
+         true,
+         false},
+        {"the next veiled title",
+         black,
+         {dots({{700, 500}}, white), veil, dots({{6, 6}, {799, 599}}, white)},
+         true,
+         false},
+        {"a veiled frame nobody saw", black, {picture_at(200, 300), veil}, false, false},
+        {"veiled again", black, {veil}, true, false},
+        {"looked at before its veil",
+         black,
+         {dots({{64, 64}}, white), looked_at, veil},
+         true,
+         false},
+        {"veiled twice", black, {veil, dots({{65, 65}}, white), veil}, true, false},
+        {"a play frame after the titles", black, {dots({{100, 100}}, white)}, true, false},
     };
     for (const auto& f : frames) {
         both([&](raster::target& t) { t.clear(f.clear); });
