@@ -115,6 +115,15 @@ class RasterOracle : public ::testing::TestWithParam<raster::simd> {
     raster::picture atlas_of(const font& f) const {
         return {f.data->atlas_pixels.data(), f.data->atlas_w, f.data->atlas_h};
     }
+    // The ship's picture, whole and unturned, with its top-left corner at (x, y).
+    std::function<void(raster::target&)> ship_at(float x, float y, rgba mod) const {
+        const raster::picture ship = picture_of(images[0]);
+        return [=](raster::target& t) {
+            t.copy(ship, {0, 0, ship.w, ship.h},
+                   {x, y, static_cast<float>(ship.w), static_cast<float>(ship.h)}, 0.0, {0, 0},
+                   mod);
+        };
+    }
     // As the drawing layer fills a convex outline: a fan from its first corner.
     static void fan(std::vector<vertex>& v, std::vector<int>& idx, std::span<const fpoint> corners,
                     rgba c) {
@@ -394,14 +403,7 @@ TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
     auto dots = [](std::vector<fpoint> p, rgba c) {
         return [=](raster::target& t) { t.points(p, c); };
     };
-    const raster::picture ship = picture_of(images[0]);
-    auto picture_at = [ship](float x, float y) {
-        return [=](raster::target& t) {
-            t.copy(ship, {0, 0, ship.w, ship.h},
-                   {x, y, static_cast<float>(ship.w), static_cast<float>(ship.h)}, 0.0, {0, 0},
-                   {200, 100, 50, 180});
-        };
-    };
+    auto picture_at = [this](float x, float y) { return ship_at(x, y, {200, 100, 50, 180}); };
     auto triangle = [](fpoint a, fpoint b, fpoint c, rgba colour) {
         return [=](raster::target& t) {
             const vertex v[] = {{a, colour}, {b, colour}, {c, colour}};
@@ -464,14 +466,7 @@ TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
 // still be wiped, whether that frame was shown or not, the colour changed, or
 // the memory was written from outside meanwhile.
 TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
-    const raster::picture ship = picture_of(images[0]);
-    auto picture_at = [ship](float x, float y) {
-        return [=](raster::target& t) {
-            t.copy(ship, {0, 0, ship.w, ship.h},
-                   {x, y, static_cast<float>(ship.w), static_cast<float>(ship.h)}, 0.0, {0, 0},
-                   {255, 255, 255, 255});
-        };
-    };
+    auto picture_at = [this](float x, float y) { return ship_at(x, y, {255, 255, 255, 255}); };
     auto dots = [](std::vector<fpoint> p, rgba c) {
         return [=](raster::target& t) { t.points(p, c); };
     };
