@@ -608,15 +608,31 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
     if (c.a == 0) return; // d * 255 / 255 + 0: nothing changes
     const unsigned inva = 255u - c.a;
     const std::uint32_t s = pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
-    for (const fpoint& q : p) {
-        const int x = static_cast<int>(q.x), y = static_cast<int>(q.y);
-        if (x < 0 || y < 0 || x >= width || y >= height) continue;
-        if (!((drawn_[static_cast<std::size_t>(y)] >> (x / block)) & 1u)) mark_drawn(y, x, x + 1);
-        std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + x];
+    for (std::size_t i = 0; i < p.size();) {
+        const int x = static_cast<int>(p[i].x), y = static_cast<int>(p[i].y);
+        // Points side by side along a row (a line straight across) are each
+        // a different pixel, blended once: the run is blended as a span.
+        std::size_t j = i + 1;
+        while (j < p.size() && static_cast<int>(p[j].y) == y &&
+               static_cast<int>(p[j].x) == x + static_cast<int>(j - i))
+            ++j;
+        const int from = std::max(x, 0), to = std::min(x + static_cast<int>(j - i), width);
+        i = j;
+        if (y < 0 || y >= height || from >= to) continue;
+        if (to - from == 1 && ((drawn_[static_cast<std::size_t>(y)] >> (from / block)) & 1u)) {
+            std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + from];
+            if (c.a == 255)
+                *d = s;
+            else
+                fill_blend_scalar(d, 1, s, inva);
+            continue;
+        }
+        mark_drawn(y, from, to);
+        std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + from];
         if (c.a == 255)
-            *d = s;
+            std::fill(d, d + (to - from), s);
         else
-            fill_blend_scalar(d, 1, s, inva);
+            run.fill_blend(d, to - from, s, inva);
     }
 }
 

@@ -167,6 +167,24 @@ TEST_P(RasterOracle, ClearAndPoints) {
         both([&](raster::target& t) { t.points(pts, c); });
     }
     expect_same("points");
+    // Runs side by side along a row, as a line straight across makes them:
+    // over both side edges, across blocks, off the top and bottom, into the
+    // next row, with -0.5 starting on 0, and a pixel given twice.
+    const struct {
+        float x, y;
+        int n;
+    } runs[] = {{-5, 3, 12},  {790, 4, 20}, {-3, 10, 810}, {30, 11, 5},  {-0.5f, 12, 3},
+                {10, -1, 50}, {10, 600, 9}, {797, 13, 6},  {400, 599, 1}};
+    for (int round = 0; round < 4; ++round) {
+        std::vector<fpoint> pts;
+        for (const auto& r : runs)
+            for (int i = 0; i < r.n; ++i)
+                pts.push_back({r.x + static_cast<float>(i), r.y + static_cast<float>(round)});
+        pts.push_back(pts.back());
+        const rgba c{byte(), byte(), byte(), round == 0 ? std::uint8_t{255} : alpha()};
+        both([&](raster::target& t) { t.points(pts, c); });
+    }
+    expect_same("runs of points");
 }
 
 TEST_P(RasterOracle, BoxesAcrossAndAroundTheEdges) {
