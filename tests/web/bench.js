@@ -33,7 +33,8 @@ async function main() {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    // Chromium's sandbox cannot start as root; anyone else keeps it.
+    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
   const site = `http://127.0.0.1:${server.address().port}`;
@@ -41,7 +42,14 @@ async function main() {
   await page.goto(`${site}/?bench=/rec/${name}.vrec`);
   await page.waitForFunction(() => window.voltraneReport, null, { timeout: 600000, polling: 500 });
   const report = await page.evaluate(() => window.voltraneReport);
-  console.log('browser (headless Chromium): ' + report.split('\n').find((l) => l.startsWith('title frames')));
+  const timings = report.split('\n').find((l) => l.startsWith('title frames'));
+  console.log('browser (headless Chromium): ' + timings);
+  // The play frames' means side by side, as the desktop's own figures are printed.
+  const playMean = (line) => Number((/play frames: \d+, mean (\d+) us/.exec(line || '') || [])[1]);
+  const inPage = playMean(timings), onDesktop = playMean(process.env.VOLTRANE_DESKTOP_TIMINGS);
+  if (inPage && onDesktop)
+    console.log(`play frames, mean: the page ${inPage} us, the desktop ${onDesktop} us, ` +
+                `${(inPage / onDesktop).toFixed(2)} x (goal <= 1.3 x)`);
   await page.close();
 
   // A first visit each time, in a context of its own: nothing in the HTTP

@@ -13,5 +13,6 @@ tool=${1:-build/release}/voltrane_replay_frames
 name=${2:-seven_games}
 scripts/install-deps --web-test
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-echo "desktop: $("$tool" --timings "tests/replay/$name.vrec" | grep '^title frames')"
-node tests/web/bench.js build/web tests/replay "$name" build/web-build
+desktop=$("$tool" --timings "tests/replay/$name.vrec" | grep '^title frames')
+echo "desktop: $desktop"
+VOLTRANE_DESKTOP_TIMINGS=$desktop node tests/web/bench.js build/web tests/replay "$name" build/web-build
