@@ -619,18 +619,12 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
         const int from = std::max(x, 0), to = std::min(x + static_cast<int>(j - i), width);
         i = j;
         if (y < 0 || y >= height || from >= to) continue;
-        if (to - from == 1 && ((drawn_[static_cast<std::size_t>(y)] >> (from / block)) & 1u)) {
-            std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + from];
-            if (c.a == 255)
-                *d = s;
-            else
-                fill_blend_scalar(d, 1, s, inva);
-            continue;
-        }
         mark_drawn(y, from, to);
         std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + from];
         if (c.a == 255)
             std::fill(d, d + (to - from), s);
+        else if (to - from == 1) // a lone point: no loop to set up
+            fill_blend_scalar(d, 1, s, inva);
         else
             run.fill_blend(d, to - from, s, inva);
     }
