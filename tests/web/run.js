@@ -602,6 +602,10 @@ async function main() {
   if (offline) await tap(visit, 'Space');
   check(offline && await eventually(async () => !titles.has(await canvasDigest(visit))),
         'with the network cut after a first visit, a reload shows the title and plays');
+  // The music comes beside the code, fetched once the title shows: it must be kept too.
+  const musicOffline = await visit.evaluate(() => fetch('Music.ogg')
+    .then((r) => (r.ok ? r.arrayBuffer() : null)).then((b) => (b ? b.byteLength : 0)).catch(() => 0));
+  check(musicOffline > 1e6, 'and its music is there offline too', `${musicOffline} bytes`);
   await installed.close();
   fs.rmSync(profile, { recursive: true, force: true });
 
