@@ -10,12 +10,14 @@
 #include "draw/raster.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
+#include "shell/timings.h"
 #include "web/music.h"
 #include "web/rgba.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace display {
@@ -96,7 +98,10 @@ void show_picture() {
     if (!frame::get()) return;
     const frame::covered with_cover;
     s.rgba.resize(static_cast<std::size_t>(width) * height);
-    web_rgba::convert(frame::get()->pixels(), s.rgba.data(), s.rgba.size());
+    // Only read: the frame's blocks that hold the clear's colour stay known,
+    // and the next clear need not write them again.
+    const raster::canvas& shown = *frame::get();
+    web_rgba::convert(shown.pixels(), s.rgba.data(), s.rgba.size());
     page_put_frame(s.rgba.data(), width, height);
 }
 
@@ -184,14 +189,25 @@ void present() {
     // frame before a turn goes to it (and the last, as the display closes).
     const bool turn = !s.pacing && ++s.unpaced % 60 == 0;
     s.unshown = !s.pacing && !turn;
-    if (!s.unshown) show_picture();
+    // Handing the picture over and the page's turn are no part of making the
+    // frame, and a desktop playing back headless has neither: the frame's
+    // timings leave them out (shell::set_aside).
+    using clock = std::chrono::steady_clock;
+    if (!s.unshown) {
+        const auto from = clock::now();
+        show_picture();
+        shell::set_aside(clock::now() - from);
+    }
     screenshot::internal::at_present();
     frame::presented();
     web_music::each_frame();
-    if (s.pacing) {
-        page_next_frame();
-    } else if (turn) {
-        page_take_turn();
+    if (s.pacing || turn) {
+        const auto from = clock::now();
+        if (s.pacing)
+            page_next_frame();
+        else
+            page_take_turn();
+        shell::set_aside(clock::now() - from);
     }
 }
 
