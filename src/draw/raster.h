@@ -200,6 +200,20 @@ class canvas final : public target {
     };
     std::vector<turned> turned_;
     std::size_t next_turned_ = 0;
+
+#if defined(__EMSCRIPTEN__)
+  public:
+    // For the page, which converts for its canvas only what may have changed
+    // since it last did: each row's blocks (block_pixels wide) that hold
+    // held_colour() in memory and that nothing drew on since (see held_).
+    static constexpr int block_pixels = block;
+    std::uint32_t held_blocks(int row) const {
+        return held_[static_cast<std::size_t>(row)];
+    }
+    std::uint32_t held_colour() const {
+        return held_colour_;
+    }
+#endif
 };
 
 } // namespace raster

@@ -7,15 +7,27 @@
 
 namespace shell {
 
+namespace {
+std::chrono::steady_clock::duration aside{}; // in the frame under way
+} // namespace
+
+void set_aside(std::chrono::steady_clock::duration d) {
+    aside += d;
+}
+
 void frame_timings::start() {
     last_ = std::chrono::steady_clock::now();
     on_title_ = true;
+    aside = {};
 }
 
 void frame_timings::lap() {
+    using us = std::chrono::duration<double, std::micro>;
     const auto now = std::chrono::steady_clock::now();
-    (on_title_ ? title_us_ : play_us_)
-        .push_back(std::chrono::duration<double, std::micro>(now - last_).count());
+    const auto spent = std::max(now - last_ - aside, std::chrono::steady_clock::duration{});
+    (on_title_ ? title_us_ : play_us_).push_back(us(spent).count());
+    if (aside.count() > 0) aside_us_.push_back(us(aside).count());
+    aside = {};
     last_ = now;
     on_title_ = game::mode == game::mode_title;
 }
@@ -41,7 +53,17 @@ std::string describe(const char* what, std::vector<double> us) {
 } // namespace
 
 std::string frame_timings::summary() const {
-    return describe("title", title_us_) + "; " + describe("play", play_us_);
+    std::string out = describe("title", title_us_) + "; " + describe("play", play_us_);
+    if (!aside_us_.empty()) {
+        double sum = 0;
+        for (const double u : aside_us_)
+            sum += u;
+        char line[96];
+        std::snprintf(line, sizeof line, "; set aside in %zu frames: mean %.0f us",
+                      aside_us_.size(), sum / static_cast<double>(aside_us_.size()));
+        out += line;
+    }
+    return out;
 }
 
 } // namespace shell

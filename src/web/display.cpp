@@ -10,12 +10,16 @@
 #include "draw/raster.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_internal.h"
+#include "shell/timings.h"
 #include "web/music.h"
 #include "web/rgba.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
 #include <memory>
 
 namespace display {
@@ -29,9 +33,14 @@ struct state {
     bool video_initialised_here = false;
     bool pacing = false;
     std::vector<std::uint32_t> rgba; // the frame in the canvas's byte order
-    unsigned unpaced = 0;            // frames since the page last had a turn
-    bool unseen = false;             // frames finished and not shown (set_unseen)
-    bool unshown = false;            // the last frame presented is not on the canvas yet
+    // What the frame's blocks held when rgba was last converted from it
+    // (raster::canvas::held_blocks and held_colour): a block that held the
+    // same colour then and still does is the same in rgba already.
+    std::array<std::uint32_t, height> converted_held{};
+    std::uint32_t converted_colour = 0;
+    unsigned unpaced = 0; // frames since the page last had a turn
+    bool unseen = false;  // frames finished and not shown (set_unseen)
+    bool unshown = false; // the last frame presented is not on the canvas yet
 };
 state s;
 
@@ -95,8 +104,35 @@ EM_JS(int, page_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 void show_picture() {
     if (!frame::get()) return;
     const frame::covered with_cover;
-    s.rgba.resize(static_cast<std::size_t>(width) * height);
-    web_rgba::convert(frame::get()->pixels(), s.rgba.data(), s.rgba.size());
+    if (s.rgba.empty()) {
+        s.rgba.resize(static_cast<std::size_t>(width) * height);
+        s.converted_held.fill(0);
+    }
+    // Only read: the frame's blocks that hold the clear's colour stay known,
+    // and the next clear need not write them again.
+    const raster::canvas& shown = *frame::get();
+    const std::uint32_t* px = shown.pixels();
+    // Most of a play frame is the clear's black, as it was in the frame shown
+    // before: only the other blocks are converted again.
+    constexpr int block = raster::canvas::block_pixels;
+    constexpr std::uint32_t all = (1u << ((width + block - 1) / block)) - 1u;
+    const bool same_colour = shown.held_colour() == s.converted_colour;
+    for (int row = 0; row < height; ++row) {
+        const std::uint32_t held = shown.held_blocks(row);
+        std::uint32_t& was = s.converted_held[static_cast<std::size_t>(row)];
+        std::uint32_t todo = all & ~(same_colour ? held & was : 0u);
+        was = held;
+        const std::size_t at = static_cast<std::size_t>(row) * width;
+        while (todo) {
+            const int first = std::countr_zero(todo);
+            const int end = first + std::countr_one(todo >> first);
+            todo &= ~((1u << end) - 1u);
+            const int x0 = first * block, x1 = std::min(width, end * block);
+            web_rgba::convert(px + at + x0, s.rgba.data() + at + x0,
+                              static_cast<std::size_t>(x1 - x0));
+        }
+    }
+    s.converted_colour = shown.held_colour();
     page_put_frame(s.rgba.data(), width, height);
 }
 
@@ -184,14 +220,25 @@ void present() {
     // frame before a turn goes to it (and the last, as the display closes).
     const bool turn = !s.pacing && ++s.unpaced % 60 == 0;
     s.unshown = !s.pacing && !turn;
-    if (!s.unshown) show_picture();
+    // Handing the picture over and the page's turn are no part of making the
+    // frame, and a desktop playing back headless has neither: the frame's
+    // timings leave them out (shell::set_aside).
+    using clock = std::chrono::steady_clock;
+    if (!s.unshown) {
+        const auto from = clock::now();
+        show_picture();
+        shell::set_aside(clock::now() - from);
+    }
     screenshot::internal::at_present();
     frame::presented();
     web_music::each_frame();
-    if (s.pacing) {
-        page_next_frame();
-    } else if (turn) {
-        page_take_turn();
+    if (s.pacing || turn) {
+        const auto from = clock::now();
+        if (s.pacing)
+            page_next_frame();
+        else
+            page_take_turn();
+        shell::set_aside(clock::now() - from);
     }
 }
 

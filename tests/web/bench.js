@@ -44,12 +44,19 @@ async function main() {
   const report = await page.evaluate(() => window.voltraneReport);
   const timings = report.split('\n').find((l) => l.startsWith('title frames'));
   console.log('browser (headless Chromium): ' + timings);
-  // The play frames' means side by side, as the desktop's own figures are printed.
+  // The play frames' means side by side, as the desktop's own figures are
+  // printed. Both are the frames' own work: the desktop plays back headless,
+  // with no picture to hand over, and the page's frames leave out what it
+  // sets aside (its picture put on the canvas every 60th frame, and the
+  // browser's turn then), printed apart.
   const playMean = (line) => Number((/play frames: \d+, mean (\d+) us/.exec(line || '') || [])[1]);
   const inPage = playMean(timings), onDesktop = playMean(process.env.VOLTRANE_DESKTOP_TIMINGS);
+  const aside = /set aside in (\d+) frames: mean (\d+) us/.exec(timings || '');
   if (inPage && onDesktop)
     console.log(`play frames, mean: the page ${inPage} us, the desktop ${onDesktop} us, ` +
-                `${(inPage / onDesktop).toFixed(2)} x (goal <= 1.3 x)`);
+                `${(inPage / onDesktop).toFixed(2)} x (goal <= 1.3 x)` +
+                (aside ? `; set aside, the page's hand-over and turn: ${aside[2]} us in each of ` +
+                         `${aside[1]} frames` : ''));
   await page.close();
 
   // A first visit each time, in a context of its own: nothing in the HTTP

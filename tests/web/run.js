@@ -499,6 +499,12 @@ async function main() {
     const frames = want.split('\n').filter((l) => l.startsWith('frame ')).length;
     check(got === want, `${name}.vrec replays in the browser with the desktop's ${frames} pictures, ` +
           'digests and scores', firstDifference(got, want));
+    // Every 60th frame went to the canvas, each converting only the blocks
+    // that had changed since the one before: the last must be there whole.
+    const last = want.split('\n').filter((l) => l.startsWith('frame ')).pop().split(' ')[2];
+    const left = await canvasDigest(watched);
+    check(left === last, 'and the canvas is left with its last picture, pixel for pixel',
+          `the canvas ${left}, the last frame ${last}`);
     await watched.context().close();
   }
 

@@ -1,0 +1,56 @@
+// The frame timings behind the benchmark's figures (voltrane_replay_frames
+// --timings, and the page's ?bench=): time a platform sets aside within a
+// frame, the page's hand-over to its canvas and the browser's turn, is left
+// out of that frame and counted apart.
+#include "shell/timings.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The number printed after `label` (a mean in microseconds), or -1.
+double figure(const std::string& summary, const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(summary, m, std::regex(label + " (\\d+) us"))) return -1;
+    return std::stod(m[1]);
+}
+
+TEST(FrameTimings, TimeSetAsideIsLeftOutOfItsFrameAndCountedApart) {
+    using clock = std::chrono::steady_clock;
+    shell::set_aside(std::chrono::seconds(5)); // before the start: not part of any frame
+    shell::frame_timings t;
+    t.start();
+    // The first frame is nothing but 40 ms set aside; the second sets
+    // nothing aside and must not be charged the first's.
+    const auto from = clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    shell::set_aside(clock::now() - from);
+    t.lap();
+    t.lap();
+    const std::string s = t.summary();
+    SCOPED_TRACE(s);
+    EXPECT_NE(s.find("title frames: 2,"), std::string::npos);
+    // Both frames took next to nothing once the sleep is left out (timed
+    // with it, their mean would be 20 ms or more).
+    EXPECT_GE(figure(s, "title frames: 2, mean"), 0);
+    EXPECT_LT(figure(s, "title frames: 2, mean"), 10000);
+    EXPECT_NE(s.find("set aside in 1 frames"), std::string::npos);
+    EXPECT_GE(figure(s, "set aside in 1 frames: mean"), 40000);
+    EXPECT_LT(figure(s, "set aside in 1 frames: mean"), 5000000);
+}
+
+TEST(FrameTimings, NothingSetAsideLeavesTheLineAsItWas) {
+    shell::frame_timings t;
+    t.start();
+    t.lap();
+    const std::string s = t.summary();
+    EXPECT_EQ(s.find("set aside"), std::string::npos) << s;
+    EXPECT_NE(s.find("title frames: 1, mean "), std::string::npos) << s;
+    EXPECT_NE(s.find("; play frames: none"), std::string::npos) << s;
+}
+
+} // namespace
