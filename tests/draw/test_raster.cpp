@@ -263,7 +263,7 @@ TEST_P(RasterOracle, RandomTrianglesAndFans) {
         for (int s = 0; s < shapes; ++s) {
             const rgba c = blend ? rgba{byte(), byte(), byte(), alpha()} : first;
             std::vector<fpoint> corners;
-            const int kind = any(0, 3);
+            const int kind = any(0, 4);
             const float cx = static_cast<float>(any(-60, 860)),
                         cy = static_cast<float>(any(-60, 660));
             if (kind == 0) {
@@ -289,6 +289,15 @@ TEST_P(RasterOracle, RandomTrianglesAndFans) {
                     corners.push_back({std::floor(static_cast<float>(cx + rx + rx * std::cos(t))),
                                        std::floor(static_cast<float>(cy + ry + ry * std::sin(t)))});
                 }
+            } else if (kind == 3) {
+                // A corner far beyond the frame (up to 10 000 pixels out, where
+                // the edges' numbers outgrow 32 bits) with the others on or
+                // near it: long slivers that cross the screen.
+                const float far = static_cast<float>(any(8000, 10000) * (any(0, 1) ? 1 : -1));
+                corners.push_back(any(0, 1) ? fpoint{far, cy} : fpoint{cx, far});
+                for (int i = 0; i < 2; ++i)
+                    corners.push_back({cx + static_cast<float>(any(-70, 70)),
+                                       cy + static_cast<float>(any(-70, 70))});
             } else {
                 // Fractional corners, negative ones among them, cut toward zero.
                 for (int i = 0; i < 3 + any(0, 3); ++i)
