@@ -4,8 +4,12 @@
 // A circular doubly linked list with a sentinel. A pass hands out the entries
 // from first to last and stays sound whatever its body does meanwhile: the
 // cursor steps to the successor at the moment it hands out an entry, and a
-// removed node keeps its forward link (with its value blanked), so a pass
-// standing on it walks on to the next entry still in the list. That gives:
+// removed node keeps its forward link (its back link cleared to mark it), so
+// a pass standing on it walks on to the next entry still in the list. Nodes
+// removed while a pass is under way, with their objects, are kept until the
+// outermost pass ends: the pass walks plain pointers, with no reference
+// counted per entry (in a program with threads each count is an atomic
+// operation, several per object per frame). That gives:
 //  - removing the entry being visited is safe;
 //  - an entry removed before the pass reached it is never visited;
 //  - an entry appended while the pass still has entries left to visit is
@@ -22,6 +26,7 @@
 #include <cstddef>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace objects {
 
@@ -120,22 +125,24 @@ template <class T> class object_list {
     }
 
     // Calls body(ptr) for each entry, from first to last (see the top of the file).
+    // The body is handed the entry's own pointer, which stays as it is until
+    // the pass ends even if the entry is removed meanwhile.
     template <class F> void pass(F&& body) {
-        std::shared_ptr<node> cur = head_->next;
-        while (cur != head_) {
-            if (!cur->value) { // removed before the pass reached it
-                cur = cur->next;
+        passing_guard passing(*this);
+        node* cur = head_->next.get();
+        while (cur != head_.get()) {
+            if (!cur->prev) { // removed before the pass reached it
+                cur = cur->next.get();
                 continue;
             }
-            std::shared_ptr<node> next = cur->next;
+            node* next = cur->next.get();
             // The entries ahead are fetched from memory while this one is
             // visited: each lies in memory of its own, wherever it was made.
             __builtin_prefetch(next->next.get());
             __builtin_prefetch(next->value.get());
-            ptr value = cur->value;
-            visiting_guard guard(*this, cur.get());
-            body(value);
-            cur = std::move(next);
+            visiting_guard guard(*this, cur);
+            body(std::as_const(cur->value));
+            cur = next;
         }
     }
 
@@ -167,6 +174,17 @@ template <class T> class object_list {
         node* prev = nullptr;
     };
 
+    // Passes under way over this list; the nodes removed meanwhile.
+    struct passing_guard {
+        object_list& list;
+        explicit passing_guard(object_list& l) : list(l) { ++l.passes_; }
+        ~passing_guard() {
+            if (--list.passes_ == 0) list.kept_.clear();
+        }
+        passing_guard(const passing_guard&) = delete;
+        passing_guard& operator=(const passing_guard&) = delete;
+    };
+
     struct visiting_guard {
         object_list& list;
         node* saved;
@@ -180,16 +198,24 @@ template <class T> class object_list {
         std::shared_ptr<node> keep = n->prev->next; // the link that owns n
         n->prev->next = n->next;
         n->next->prev = n->prev;
-        n->prev = nullptr;
-        ptr gone = std::move(n->value); // blanked; its forward link stays for a pass on it
+        n->prev = nullptr; // marked removed; its forward link stays for a pass on it
         if (visiting_ == n) visiting_ = nullptr;
         --size_;
+        if (passes_ > 0) {
+            // A pass may stand on the node, or be handing its object to a body.
+            if constexpr (leaves_list<T>) n->value->left_list();
+            kept_.push_back(std::move(keep));
+            return;
+        }
+        ptr gone = std::move(n->value);
         if constexpr (leaves_list<T>) gone->left_list();
     }
 
     std::shared_ptr<node> head_;
     node* visiting_ = nullptr;
     std::size_t size_ = 0;
+    int passes_ = 0;
+    std::vector<std::shared_ptr<node>> kept_;
 };
 
 } // namespace objects
