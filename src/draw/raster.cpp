@@ -774,13 +774,14 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
         using I = decltype(zero);
         struct run_bound {
             I q, r, d, qd, rd;
+            // Without a branch: whether the remainder runs over follows the
+            // edge's slope from row to row, which no predictor guesses well.
             void next_row() {
                 q += qd;
                 r += rd;
-                if (r >= d) {
-                    r -= d;
-                    ++q;
-                }
+                const I over = static_cast<I>(-static_cast<I>(r >= d)); // all ones, or none
+                r -= d & over;
+                q -= over;
             }
         };
         auto narrow = [](const bound& b) {
