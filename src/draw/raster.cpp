@@ -762,6 +762,24 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     const std::uint32_t over =
         pack((color.r * color.a) >> 8, (color.g * color.a) >> 8, (color.b * color.a) >> 8);
     const bool copy = !blend || color.a == 255;
+    // A small shape's rows are a few pixels to a few dozen, each of another
+    // length: a loop's turns and its tail, guessed wrong row after row, cost
+    // more than the writing. Up to 32 pixels the run is written by four or
+    // eight stores of four pixels spread evenly over it (overlapping, never
+    // beyond it), with no branch on its length within each size.
+    auto fill_straight = [straight](std::uint32_t* d, int n) {
+#if defined(__SSE2__)
+        const __m128i c = _mm_set1_epi32(static_cast<int>(straight));
+        auto spread = [&](int stores) {
+            const int span = n - 4, gaps = stores - 1;
+            for (int k = 0; k < stores; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * span / gaps), c);
+        };
+        if (n >= 4 && n <= 16) return spread(4);
+        if (n > 16 && n <= 32) return spread(8);
+#endif
+        std::fill(d, d + n, straight);
+    };
     const int left = box.x, right = box.x + box.w - 1;
     // The rows, for as many bounds on each side as the triangle has (the
     // three edges' steps add up to nothing: one or two on each side, or one
@@ -819,7 +837,7 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
             mark_drawn(y, x0, x0 + n);
             std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + x0];
             if (copy)
-                std::fill(d, d + n, straight);
+                fill_straight(d, n);
             else
                 run.over_blend(d, n, over, inva);
         }

@@ -311,6 +311,46 @@ TEST_P(RasterOracle, RandomTrianglesAndFans) {
     expect_same("triangles and fans");
 }
 
+// Shaded polygons as the glyphs are drawn: five triangles about a centre, each
+// of its own colour, several polygons to a call. Centres at every eighth of a
+// pixel, sizes whose rows run from one pixel to more than forty, turned to
+// every few degrees, across each edge and corner of the frame, written
+// straight and blended.
+TEST_P(RasterOracle, GlyphFansAtEverySubPixelOffsetAndAcrossTheEdges) {
+    const fpoint places[] = {{400, 300}, {3, 300}, {797, 300}, {400, 2},
+                             {400, 598}, {-9, -7}, {806, 605}, {-14, 590},
+                             {790, -12}, {0, 0},   {800, 600}, {-30, 300.5f}};
+    for (bool straight : {true, false}) {
+        std::vector<vertex> v;
+        std::vector<int> idx;
+        int turn = 0;
+        for (const fpoint& at : places)
+            for (int eighth = 0; eighth < 8; ++eighth)
+                for (float radius : {1.5f, 4.0f, 9.0f, 16.0f, 23.0f}) {
+                    turn += 7;
+                    const double cx = at.x + eighth / 8.0, cy = at.y + eighth / 8.0;
+                    auto corner = [&](int i) {
+                        const double a = (turn + 72 * i) * 3.14159265358979 / 180;
+                        return fpoint{std::floor(static_cast<float>(cx + std::cos(a) * radius)),
+                                      std::floor(static_cast<float>(cy + std::sin(a) * radius))};
+                    };
+                    const fpoint centre{std::floor(static_cast<float>(cx)),
+                                        std::floor(static_cast<float>(cy))};
+                    for (int i = 0; i < 5; ++i) {
+                        const rgba c{static_cast<std::uint8_t>(i * 50), byte(), 36,
+                                     straight ? std::uint8_t{255} : alpha()};
+                        const int first = static_cast<int>(v.size());
+                        v.push_back({corner(i), c});
+                        v.push_back({corner(i + 1), c});
+                        v.push_back({centre, c});
+                        idx.insert(idx.end(), {first, first + 1, first + 2});
+                    }
+                }
+        both([&](raster::target& t) { t.geometry(v, idx, !straight); });
+        expect_same(straight ? "glyph fans written straight" : "glyph fans blended");
+    }
+}
+
 TEST_P(RasterOracle, ImagesTintedAndFadedAcrossTheEdges) {
     for (int round = 0; round < 600; ++round) {
         const image& img = images[static_cast<std::size_t>(any(0, 2))];
