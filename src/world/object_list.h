@@ -23,6 +23,7 @@
 // nothing can read where it was heading; it drops those references the moment
 // it leaves (its `left_list`), and no cycle can outlive the lists. Memory is
 // therefore freed exactly when the last reference goes, with no collector.
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -34,6 +35,15 @@ namespace objects {
 template <class T>
 concept leaves_list = requires(T& t) {
     t.left_list();
+};
+
+// A type whose objects are taken out of their list by others, at random
+// places in a long list (a collected glyph), keeps a note of its entry there:
+// removing it needs no walk to find it. The note is the list's to write; a
+// copy of an object starts without one.
+template <class T>
+concept notes_entry = requires(const T& t) {
+    { t.list_entry() } -> std::same_as<const void*&>;
 };
 
 namespace detail {
@@ -96,6 +106,8 @@ template <class T> class object_list {
     void append(ptr value) {
         auto n = std::make_shared<node>();
         n->value = std::move(value);
+        n->list = this;
+        if constexpr (notes_entry<T>) n->value->list_entry() = n.get();
         node* last = head_->prev;
         n->prev = last;
         n->next = head_;
@@ -110,6 +122,18 @@ template <class T> class object_list {
         if (visiting_ && visiting_->value.get() == value) {
             unlink(visiting_);
             return;
+        }
+        if constexpr (notes_entry<T>) {
+            // The note is trusted only for an entry of this very list, still
+            // in it and still holding this object. (A note always names a
+            // node not yet freed: it is cleared as that node is unlinked.)
+            if (const void* noted = value->list_entry()) {
+                node* entry = static_cast<node*>(const_cast<void*>(noted));
+                if (entry->list == this && entry->prev && entry->value.get() == value) {
+                    unlink(entry);
+                    return;
+                }
+            }
         }
         for (node* n = head_->next.get(); n != head_.get(); n = n->next.get())
             if (n->value.get() == value) {
@@ -172,6 +196,7 @@ template <class T> class object_list {
         ptr value;
         std::shared_ptr<node> next;
         node* prev = nullptr;
+        const object_list* list = nullptr; // the list it was made for
     };
 
     // Passes under way over this list; the nodes removed meanwhile.
@@ -201,6 +226,8 @@ template <class T> class object_list {
         n->prev = nullptr; // marked removed; its forward link stays for a pass on it
         if (visiting_ == n) visiting_ = nullptr;
         --size_;
+        if constexpr (notes_entry<T>)
+            if (n->value->list_entry() == n) n->value->list_entry() = nullptr;
         if (passes_ > 0) {
             // A pass may stand on the node, or be handing its object to a body.
             if constexpr (leaves_list<T>) n->value->left_list();
