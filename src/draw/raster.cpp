@@ -321,16 +321,18 @@ bool clip_to_frame(rect& r) {
     return true;
 }
 
-// Floor and ceiling of a / b for b > 0.
+// Floor of a / b for b > 0. The division cuts toward zero, and leaves a
+// negative remainder exactly where that is one above the floor: no branch on
+// the sign, which changes from edge to edge as no predictor can follow.
 long long floor_div(long long a, long long b) {
     // Most shapes are small and near the screen: a 32-bit division, far
     // quicker than a 64-bit one, gives the same quotient.
     constexpr long long small = 1LL << 30;
     if (a > -small && a < small && b < small) {
         const int ia = static_cast<int>(a), ib = static_cast<int>(b);
-        return ia >= 0 ? ia / ib : -((-ia + ib - 1) / ib);
+        return ia / ib - (ia % ib < 0 ? 1 : 0);
     }
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    return a / b - (a % b < 0 ? 1 : 0);
 }
 
 // ---- turning a picture, as SDL's rotozoomer does it ----
