@@ -233,12 +233,19 @@ void set_shortcuts(bool on) {
 
 bool might_show(float x, float y, float radius) {
     if (!shortcuts) return true;
-    // Turned about the origin, as polygons are; unturned (every glyph), the
-    // turn's products by 1 and 0 leave the sums as they are.
-    const raster::fpoint c = st.rotation == 0.0f ? on_grid(static_cast<double>(x) + st.origin_x,
-                                                           static_cast<double>(y) + st.origin_y)
-                                                 : turn(st.rotation).at(0, 0, x, y);
     const float r = std::ceil(std::fabs(radius)) + 1;
+    if (st.rotation == 0.0f) {
+        // Unturned (every glyph), the turn's products by 1 and 0 leave the
+        // sums as they are; and as the margins are whole numbers, the pixel
+        // p = floor(v) is within them exactly when v is: p + r >= -1 is
+        // v >= -1 - r, and p - r <= w + 1 is v < w + 2 + r (false for NaN,
+        // as the box test is).
+        const float vx = static_cast<float>(static_cast<double>(x) + st.origin_x);
+        const float vy = static_cast<float>(static_cast<double>(y) + st.origin_y);
+        return vx >= -1 - r && vy >= -1 - r && vx < static_cast<float>(frame::width) + 2 + r &&
+               vy < static_cast<float>(frame::height) + 2 + r;
+    }
+    const raster::fpoint c = turn(st.rotation).at(0, 0, x, y); // about the origin, as polygons
     return box_on_screen(c.x - r, c.y - r, c.x + r, c.y + r);
 }
 
