@@ -855,7 +855,7 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
             rows(zero, no, yes, no);
     };
     constexpr long long near = 1LL << 14; // doubled, 8192 pixels
-    auto near_frame = [near](const ip& p) {
+    auto near_frame = [](const ip& p) {
         return p.x > -near && p.x < near && p.y > -near && p.y < near;
     };
     if (near_frame(d0) && near_frame(d1) && near_frame(d2))
