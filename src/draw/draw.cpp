@@ -233,9 +233,19 @@ void set_shortcuts(bool on) {
 
 bool might_show(float x, float y, float radius) {
     if (!shortcuts) return true;
-    const turn m(st.rotation);
-    const raster::fpoint c = m.at(0, 0, x, y); // turned about the origin, as polygons are
     const float r = std::ceil(std::fabs(radius)) + 1;
+    if (st.rotation == 0.0f) {
+        // Unturned (every glyph), the turn's products by 1 and 0 leave the
+        // sums as they are; and as the margins are whole numbers, the pixel
+        // p = floor(v) is within them exactly when v is: p + r >= -1 is
+        // v >= -1 - r, and p - r <= w + 1 is v < w + 2 + r (false for NaN,
+        // as the box test is).
+        const float vx = static_cast<float>(static_cast<double>(x) + st.origin_x);
+        const float vy = static_cast<float>(static_cast<double>(y) + st.origin_y);
+        return vx >= -1 - r && vy >= -1 - r && vx < static_cast<float>(frame::width) + 2 + r &&
+               vy < static_cast<float>(frame::height) + 2 + r;
+    }
+    const raster::fpoint c = turn(st.rotation).at(0, 0, x, y); // about the origin, as polygons
     return box_on_screen(c.x - r, c.y - r, c.x + r, c.y + r);
 }
 
@@ -323,6 +333,26 @@ void point(float x, float y) {
     if (shortcuts && !on_screen(static_cast<int>(p.x), static_cast<int>(p.y))) return;
     points_in_current_color().push_back(p);
     if (!shortcuts) flush_held();
+}
+
+void points(std::span<const float> xy) {
+    if (!out()) return;
+    // The held points are asked for once, at the first point that shows: one
+    // colour for them all, and nothing held back changes for points that
+    // would each have been skipped.
+    std::vector<raster::fpoint>* held_points = nullptr;
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+        const raster::fpoint p = on_grid(static_cast<double>(xy[i]) + st.origin_x,
+                                         static_cast<double>(xy[i + 1]) + st.origin_y);
+        if (!shortcuts) {
+            points_in_current_color().push_back(p);
+            flush_held();
+            continue;
+        }
+        if (!on_screen(static_cast<int>(p.x), static_cast<int>(p.y))) continue;
+        if (!held_points) held_points = &points_in_current_color();
+        held_points->push_back(p);
+    }
 }
 
 void line(float x1, float y1, float x2, float y2) {

@@ -75,6 +75,9 @@ class settings_kept {
 
 void clear();
 void point(float x, float y);
+// Flat list x1, y1, x2, y2, ...: a point at each, as that many calls to point
+// draw them (an odd last number is left out).
+void points(std::span<const float> xy);
 void line(float x1, float y1, float x2, float y2);
 void rect(float x, float y, float w, float h);
 void ellipse(float x, float y, float w, float h);

@@ -321,16 +321,18 @@ bool clip_to_frame(rect& r) {
     return true;
 }
 
-// Floor and ceiling of a / b for b > 0.
+// Floor of a / b for b > 0. The division cuts toward zero, and leaves a
+// negative remainder exactly where that is one above the floor: no branch on
+// the sign, which changes from edge to edge as no predictor can follow.
 long long floor_div(long long a, long long b) {
     // Most shapes are small and near the screen: a 32-bit division, far
     // quicker than a 64-bit one, gives the same quotient.
     constexpr long long small = 1LL << 30;
     if (a > -small && a < small && b < small) {
         const int ia = static_cast<int>(a), ib = static_cast<int>(b);
-        return ia >= 0 ? ia / ib : -((-ia + ib - 1) / ib);
+        return ia / ib - (ia % ib < 0 ? 1 : 0);
     }
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    return a / b - (a % b < 0 ? 1 : 0);
 }
 
 // ---- turning a picture, as SDL's rotozoomer does it ----
@@ -727,13 +729,6 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     // triangle with an area has at most one.
     struct bound {
         long long q, r, d, qd, rd; // the bound's quotient and remainder, divisor, step
-        void next_row() {
-            q += qd;
-            r += rd;
-            const long long carry = r >= d ? 1 : 0;
-            r -= carry * d;
-            q += carry;
-        }
     };
     bound starts[2] = {}, ends[2] = {};
     int n_starts = 0, n_ends = 0;
@@ -769,41 +764,104 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     const std::uint32_t over =
         pack((color.r * color.a) >> 8, (color.g * color.a) >> 8, (color.b * color.a) >> 8);
     const bool copy = !blend || color.a == 255;
-    const long long left = box.x, right = box.x + box.w - 1;
+    // A small shape's rows are a few pixels to a few dozen, each of another
+    // length: a loop's turns and its tail, guessed wrong row after row, cost
+    // more than the writing. Up to 32 pixels the run is written by four or
+    // eight stores of four pixels spread evenly over it (overlapping, never
+    // beyond it), with no branch on its length within each size.
+    auto fill_straight = [straight](std::uint32_t* d, int n) {
+#if defined(__SSE2__)
+        const __m128i c = _mm_set1_epi32(static_cast<int>(straight));
+        auto spread = [&](int stores) {
+            const int span = n - 4, gaps = stores - 1;
+            for (int k = 0; k < stores; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * span / gaps), c);
+        };
+        if (n >= 4 && n <= 16) return spread(4);
+        if (n > 16 && n <= 32) return spread(8);
+#endif
+        std::fill(d, d + n, straight);
+    };
+    const int left = box.x, right = box.x + box.w - 1;
     // The rows, for as many bounds on each side as the triangle has (the
-    // three edges' steps add up to nothing: one or two on each side), each
-    // bound kept in the loop's own variables.
-    auto rows = [&]<std::size_t NS, std::size_t NE>(std::array<bound, NS> s,
-                                                    std::array<bound, NE> e) {
-        long long lw0 = level_w0;
+    // three edges' steps add up to nothing: one or two on each side, or one
+    // each beside a level edge), every bound in the loop's own variables.
+    // Corners within 8192 pixels of the frame's corner keep every number of
+    // the walk under 2^31 (below 2^30.3 at the start, 600 rows of steps of
+    // at most 2^16 on top): there it runs on 32-bit numbers, the same
+    // numbers, cheaper to carry.
+    auto rows = [&](auto zero, auto two_starts, auto two_ends, auto has_level) {
+        using I = decltype(zero);
+        struct run_bound {
+            I q, r, d, qd, rd;
+            // Without a branch: whether the remainder runs over follows the
+            // edge's slope from row to row, which no predictor guesses well.
+            void next_row() {
+                q += qd;
+                r += rd;
+                const I over = static_cast<I>(-static_cast<I>(r >= d)); // all ones, or none
+                r -= d & over;
+                q -= over;
+            }
+        };
+        auto narrow = [](const bound& b) {
+            return run_bound{static_cast<I>(b.q), static_cast<I>(b.r), static_cast<I>(b.d),
+                             static_cast<I>(b.qd), static_cast<I>(b.rd)};
+        };
+        run_bound s0 = narrow(starts[0]), s1 = narrow(starts[1]);
+        run_bound e0 = narrow(ends[0]), e1 = narrow(ends[1]);
+        I lw0 = static_cast<I>(level_w0);
+        const I ldw = static_cast<I>(level_dw);
         for (int y = box.y; y < box.y + box.h; ++y) {
-            long long from = left, to = right;
-            for (bound& b : s) {
-                from = std::max(from, -b.q);
-                b.next_row();
+            I from = std::max(static_cast<I>(left), static_cast<I>(-s0.q));
+            I to = std::min(static_cast<I>(right), e0.q);
+            s0.next_row();
+            e0.next_row();
+            if constexpr (decltype(two_starts)::value) {
+                from = std::max(from, static_cast<I>(-s1.q));
+                s1.next_row();
             }
-            for (bound& b : e) {
-                to = std::min(to, b.q);
-                b.next_row();
+            if constexpr (decltype(two_ends)::value) {
+                to = std::min(to, e1.q);
+                e1.next_row();
             }
-            const bool shut = level && lw0 < 0;
-            lw0 += level_dw;
-            if (to < from || shut) continue;
-            mark_drawn(y, static_cast<int>(from), static_cast<int>(to) + 1);
-            std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + static_cast<int>(from)];
-            const int n = static_cast<int>(to - from + 1);
+            if constexpr (decltype(has_level)::value) {
+                const bool shut = lw0 < 0;
+                lw0 += ldw;
+                if (shut) continue;
+            }
+            // Said to be rare, which it is: without it the compiler takes the
+            // fill below for the cold path and divides by the block's width
+            // where it would shift.
+            if (to < from) [[unlikely]]
+                continue;
+            const int x0 = static_cast<int>(from), n = static_cast<int>(to - from + 1);
+            mark_drawn(y, x0, x0 + n);
+            std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + x0];
             if (copy)
-                std::fill(d, d + n, straight);
+                fill_straight(d, n);
             else
                 run.over_blend(d, n, over, inva);
         }
     };
-    if (n_starts == 2)
-        rows(std::array<bound, 2>{starts[0], starts[1]}, std::array<bound, 1>{ends[0]});
-    else if (n_ends == 2)
-        rows(std::array<bound, 1>{starts[0]}, std::array<bound, 2>{ends[0], ends[1]});
+    auto walk = [&](auto zero) {
+        const std::true_type yes;
+        const std::false_type no;
+        if (level)
+            rows(zero, no, no, yes);
+        else if (n_starts == 2)
+            rows(zero, yes, no, no);
+        else
+            rows(zero, no, yes, no);
+    };
+    constexpr long long near = 1LL << 14; // doubled, 8192 pixels
+    auto near_frame = [](const ip& p) {
+        return p.x > -near && p.x < near && p.y > -near && p.y < near;
+    };
+    if (near_frame(d0) && near_frame(d1) && near_frame(d2))
+        walk(0);
     else
-        rows(std::array<bound, 1>{starts[0]}, std::array<bound, 1>{ends[0]});
+        walk(0LL);
 }
 
 void canvas::geometry(std::span<const vertex> v, std::span<const int> indices, bool blend) {

@@ -11,6 +11,9 @@
 struct glyph_filing {
     std::int32_t cell = -1;
     float x = 0, y = 0;
+    // Where glyph_list holds the glyph (see objects::notes_entry): a glyph is
+    // collected from anywhere in a list of thousands.
+    mutable const void* entry = nullptr;
 
     glyph_filing() = default;
     // A copy of a glyph (a kept game) lies in no cell until it is filed itself,
@@ -37,6 +40,8 @@ struct glyph {
     void destroy();
     // Called by glyph_list as the glyph leaves it.
     void left_list();
+    // glyph_list's note of its entry.
+    const void*& list_entry() const { return filed_.entry; }
 
     // The glyphs of glyph_list that lie within `reach` of (x, y) on either
     // axis, and perhaps a few more: the caller measures. Far cheaper than a

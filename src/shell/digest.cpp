@@ -19,7 +19,9 @@ static_assert(sizeof(player) == (wide_pointers ? 120 : 88),
               "a ship field is missing from the digest");
 static_assert(sizeof(bullet) == (wide_pointers ? 40 : 28),
               "a bullet field is missing from the digest");
-static_assert(sizeof(glyph) == 20 + sizeof(glyph_filing), // the filing is no state
+// A glyph's five fields are 20 bytes, padded to the alignment of its filing
+// (which is no state, and holds a pointer).
+static_assert(sizeof(glyph) == (wide_pointers ? 24 : 20) + sizeof(glyph_filing),
               "a glyph field is missing from the digest");
 static_assert(sizeof(particle) == 24, "a particle field is missing from the digest");
 static_assert(sizeof(chunk) == 28, "a chunk field is missing from the digest");

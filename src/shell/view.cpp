@@ -7,6 +7,7 @@
 #include "world/state.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -75,16 +76,18 @@ void draw_radar() {
         draw::set_rotation(0);
     });
     // Every glyph's dot in the one colour: set once, before the first (none
-    // set at all for an arena without glyphs, as before).
-    bool coloured = false;
-    glyph_list.for_each([&coloured](const std::shared_ptr<glyph>& g) {
-        if (!coloured) {
-            draw::set_alpha(1);
-            setHSV(green_hue, 0.8f, 250);
-            coloured = true;
-        }
-        draw::point(radar_x(g->x), radar_y(g->y));
+    // set at all for an arena without glyphs, as before), and the dots handed
+    // over together.
+    if (glyph_list.empty()) return;
+    draw::set_alpha(1);
+    setHSV(green_hue, 0.8f, 250);
+    static std::vector<float> dots; // kept from frame to frame: no allocation
+    dots.clear();
+    glyph_list.for_each([](const std::shared_ptr<glyph>& g) {
+        dots.push_back(radar_x(g->x));
+        dots.push_back(radar_y(g->y));
     });
+    draw::points(dots);
 }
 
 void draw_hud() {

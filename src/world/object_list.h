@@ -4,8 +4,12 @@
 // A circular doubly linked list with a sentinel. A pass hands out the entries
 // from first to last and stays sound whatever its body does meanwhile: the
 // cursor steps to the successor at the moment it hands out an entry, and a
-// removed node keeps its forward link (with its value blanked), so a pass
-// standing on it walks on to the next entry still in the list. That gives:
+// removed node keeps its forward link (its back link cleared to mark it), so
+// a pass standing on it walks on to the next entry still in the list. Nodes
+// removed while a pass is under way, with their objects, are kept until the
+// outermost pass ends: the pass walks plain pointers, with no reference
+// counted per entry (in a program with threads each count is an atomic
+// operation, several per object per frame). That gives:
 //  - removing the entry being visited is safe;
 //  - an entry removed before the pass reached it is never visited;
 //  - an entry appended while the pass still has entries left to visit is
@@ -19,9 +23,11 @@
 // nothing can read where it was heading; it drops those references the moment
 // it leaves (its `left_list`), and no cycle can outlive the lists. Memory is
 // therefore freed exactly when the last reference goes, with no collector.
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace objects {
 
@@ -29,6 +35,15 @@ namespace objects {
 template <class T>
 concept leaves_list = requires(T& t) {
     t.left_list();
+};
+
+// A type whose objects are taken out of their list by others, at random
+// places in a long list (a collected glyph), keeps a note of its entry there:
+// removing it needs no walk to find it. The note is the list's to write; a
+// copy of an object starts without one.
+template <class T>
+concept notes_entry = requires(const T& t) {
+    { t.list_entry() } -> std::same_as<const void*&>;
 };
 
 namespace detail {
@@ -91,6 +106,8 @@ template <class T> class object_list {
     void append(ptr value) {
         auto n = std::make_shared<node>();
         n->value = std::move(value);
+        n->list = this;
+        if constexpr (notes_entry<T>) n->value->list_entry() = n.get();
         node* last = head_->prev;
         n->prev = last;
         n->next = head_;
@@ -106,6 +123,18 @@ template <class T> class object_list {
             unlink(visiting_);
             return;
         }
+        if constexpr (notes_entry<T>) {
+            // The note is trusted only for an entry of this very list, still
+            // in it and still holding this object. (A note always names a
+            // node not yet freed: it is cleared as that node is unlinked.)
+            if (const void* noted = value->list_entry()) {
+                node* entry = static_cast<node*>(const_cast<void*>(noted));
+                if (entry->list == this && entry->prev && entry->value.get() == value) {
+                    unlink(entry);
+                    return;
+                }
+            }
+        }
         for (node* n = head_->next.get(); n != head_.get(); n = n->next.get())
             if (n->value.get() == value) {
                 unlink(n);
@@ -120,22 +149,24 @@ template <class T> class object_list {
     }
 
     // Calls body(ptr) for each entry, from first to last (see the top of the file).
+    // The body is handed the entry's own pointer, which stays as it is until
+    // the pass ends even if the entry is removed meanwhile.
     template <class F> void pass(F&& body) {
-        std::shared_ptr<node> cur = head_->next;
-        while (cur != head_) {
-            if (!cur->value) { // removed before the pass reached it
-                cur = cur->next;
+        passing_guard passing(*this);
+        node* cur = head_->next.get();
+        while (cur != head_.get()) {
+            if (!cur->prev) { // removed before the pass reached it
+                cur = cur->next.get();
                 continue;
             }
-            std::shared_ptr<node> next = cur->next;
+            node* next = cur->next.get();
             // The entries ahead are fetched from memory while this one is
             // visited: each lies in memory of its own, wherever it was made.
             __builtin_prefetch(next->next.get());
             __builtin_prefetch(next->value.get());
-            ptr value = cur->value;
-            visiting_guard guard(*this, cur.get());
-            body(value);
-            cur = std::move(next);
+            visiting_guard guard(*this, cur);
+            body(std::as_const(cur->value));
+            cur = next;
         }
     }
 
@@ -165,6 +196,18 @@ template <class T> class object_list {
         ptr value;
         std::shared_ptr<node> next;
         node* prev = nullptr;
+        const object_list* list = nullptr; // the list it was made for
+    };
+
+    // Passes under way over this list; the nodes removed meanwhile.
+    struct passing_guard {
+        object_list& list;
+        explicit passing_guard(object_list& l) : list(l) { ++l.passes_; }
+        ~passing_guard() {
+            if (--list.passes_ == 0) list.kept_.clear();
+        }
+        passing_guard(const passing_guard&) = delete;
+        passing_guard& operator=(const passing_guard&) = delete;
     };
 
     struct visiting_guard {
@@ -180,16 +223,26 @@ template <class T> class object_list {
         std::shared_ptr<node> keep = n->prev->next; // the link that owns n
         n->prev->next = n->next;
         n->next->prev = n->prev;
-        n->prev = nullptr;
-        ptr gone = std::move(n->value); // blanked; its forward link stays for a pass on it
+        n->prev = nullptr; // marked removed; its forward link stays for a pass on it
         if (visiting_ == n) visiting_ = nullptr;
         --size_;
+        if constexpr (notes_entry<T>)
+            if (n->value->list_entry() == n) n->value->list_entry() = nullptr;
+        if (passes_ > 0) {
+            // A pass may stand on the node, or be handing its object to a body.
+            if constexpr (leaves_list<T>) n->value->left_list();
+            kept_.push_back(std::move(keep));
+            return;
+        }
+        ptr gone = std::move(n->value);
         if constexpr (leaves_list<T>) gone->left_list();
     }
 
     std::shared_ptr<node> head_;
     node* visiting_ = nullptr;
     std::size_t size_ = 0;
+    int passes_ = 0;
+    std::vector<std::shared_ptr<node>> kept_;
 };
 
 } // namespace objects

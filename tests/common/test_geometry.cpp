@@ -1,9 +1,15 @@
 #include "common/geometry.h"
+#include "common/trig.h"
 #include "draw/draw.h"
 #include "draw/hsv.h"
 #include "support/harness.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,41 @@ TEST(Geometry, SteppingAlongAHeadingMovesClockwiseOnScreen) {
     EXPECT_NEAR(10 * dsin(90), 10.0, 1e-12);
     EXPECT_NEAR(10 * dcos(0), 10.0, 1e-12);
     EXPECT_NEAR(10 * dsin(0), 0.0, 1e-12);
+}
+
+// Whole degrees are looked up, any other angle worked out: the bits must be
+// those of the remainder's sine and cosine either way, with the quarter turns
+// exact, for negative and far-off angles too (a glyph spins on for as long as
+// it lies uncollected).
+TEST(Geometry, WholeDegreesGiveTheBitsOfTheirRemaindersSineAndCosine) {
+    auto worked_out = [](double r) -> cos_sin {
+        if (r == 0) return {1, 0};
+        if (r == 90) return {0, 1};
+        if (r == 180) return {-1, 0};
+        if (r == 270) return {0, -1};
+        cos_sin u;
+        trig::sin_cos(r * std::numbers::pi / 180.0, u.s, u.c);
+        return u;
+    };
+    auto same_bits = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    std::vector<double> angles;
+    for (double base : {0.0, -720.0, 360.0 * 1000003, -360.0 * 5000011, 2147483647.0 - 1079,
+                        -2147483648.0 - 1079, 4294967296.0})
+        for (int k = 0; k < 1080; ++k)
+            angles.push_back(base + k);
+    for (double a : angles) {
+        double r = std::fmod(a, 360.0);
+        if (r < 0) r += 360.0;
+        const cos_sin want = worked_out(r), got = dcos_sin(a);
+        EXPECT_TRUE(same_bits(got.c, want.c) && same_bits(got.s, want.s)) << a << " degrees";
+        if (HasFailure()) return;
+    }
+    // Beside a whole degree, the angle's own answer, not the whole degree's.
+    EXPECT_NE(dcos_sin(30.000001).s, dcos_sin(30).s);
+    EXPECT_NEAR(dcos_sin(30.000001).s, 0.5, 1e-6);
+    EXPECT_EQ(dcos_sin(-0.0).c, 1.0);
 }
 
 using HSV = harness::display_test;

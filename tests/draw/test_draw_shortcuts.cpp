@@ -154,6 +154,85 @@ TEST_P(DrawShortcuts, EveryKindOfDrawingAtTheScreensEdgesLightsTheSamePixels) {
     }
 }
 
+// A run of points handed over at once (the radar's glyph dots) lights what the
+// same points drawn one by one light, shortcuts on or off: across and beyond
+// every edge, at fractional positions, twice on one pixel (blended twice),
+// among shapes held back before and after, and a run wholly off screen.
+TEST_P(DrawShortcuts, PointsHandedOverTogetherLightWhatEachPointWould) {
+    std::vector<float> run;
+    for (int i = 0; i < 300; ++i) {
+        run.push_back(static_cast<float>(i * 37 % 830) - 15.5f);
+        run.push_back(static_cast<float>(i * 53 % 640) - 20.25f);
+    }
+    run.insert(run.end(), {0, 0, 0, 0, 799.9f, 599.9f, -0.5f, 3, 800, 3, 5, 600, 5, -1});
+    const std::vector<float> off = {-40, 10, 900, 10, 10, -3, 10, 700};
+    for (float ox : {0.0f, -0.5f, 13.75f}) {
+        auto scene = [&](bool together) {
+            return [&, together] {
+                draw::set_origin(ox, 0);
+                draw::set_alpha(0.6f);
+                draw::set_color(200, 40, 90);
+                draw::rect(100, 100, 50, 30);
+                for (const auto& points : {run, off}) {
+                    if (together)
+                        draw::points(points);
+                    else
+                        for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+                            draw::point(points[i], points[i + 1]);
+                }
+                draw::set_alpha(1);
+                draw::ellipse(120, 90, 40, 40);
+                draw::set_origin(0, 0);
+            };
+        };
+        const frame_and_state one_by_one = drawn(scene(false), true);
+        for (bool shortcuts : {true, false})
+            EXPECT_EQ(first_difference(drawn(scene(true), shortcuts).pixels, one_by_one.pixels), "")
+                << "origin x " << ox << (shortcuts ? ", shortcuts on" : ", shortcuts off");
+    }
+}
+
+// A shape is skipped only where it could light no pixel: around each edge of
+// the screen, at quarter-pixel steps and through origins with fractions, a
+// glyph said not to show lights nothing when drawn with the shortcuts off,
+// and one said to show lies close to the screen.
+TEST_P(DrawShortcuts, AShapeSaidNotToShowLightsNoPixel) {
+    int skipped = 0;
+    for (float ox : {0.0f, -0.5f, 300.25f})
+        for (int k = -100; k <= 100; ++k) {
+            const float near_edge = static_cast<float>(k) / 4;
+            const float places[][2] = {{near_edge - 17 - ox, 300},
+                                       {near_edge + 817 - ox, 300},
+                                       {400 - ox, near_edge - 17},
+                                       {400 - ox, near_edge + 617}};
+            for (const auto& at : places) {
+                draw::set_origin(ox, 0);
+                const bool shows = draw::might_show(at[0], at[1], 16);
+                const float sx = at[0] + ox, sy = at[1];
+                draw::set_origin(0, 0);
+                EXPECT_TRUE(!shows || (sx > -21 && sx < 821 && sy > -21 && sy < 621))
+                    << "said to show at (" << sx << ", " << sy << ")";
+                if (shows) continue;
+                ++skipped;
+                const frame_and_state lit = drawn(
+                    [&] {
+                        // Turned so that a corner reaches the full radius
+                        // on each side in turn.
+                        draw::set_origin(ox, 0);
+                        for (float turned : {0, 90, 180, 270})
+                            drawngon(at[0], at[1], 5, 16, turned, 0, 0, 0, 15, 183, 36, 90);
+                        draw::set_origin(0, 0);
+                    },
+                    false);
+                bool any = false;
+                for (std::uint32_t p : lit.pixels)
+                    any = any || p != 0;
+                EXPECT_FALSE(any) << "skipped at (" << sx << ", " << sy << ") but lights a pixel";
+            }
+        }
+    EXPECT_GT(skipped, 100); // the test looked at places that are skipped
+}
+
 // A shape skipped off screen leaves its last side's colour to whatever comes
 // next: the next shape, an image's tint, a point, or a query of the colour.
 TEST_P(DrawShortcuts, AShapeSkippedOffScreenLeavesItsColourToTheNextDrawing) {

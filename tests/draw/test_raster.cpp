@@ -263,7 +263,7 @@ TEST_P(RasterOracle, RandomTrianglesAndFans) {
         for (int s = 0; s < shapes; ++s) {
             const rgba c = blend ? rgba{byte(), byte(), byte(), alpha()} : first;
             std::vector<fpoint> corners;
-            const int kind = any(0, 3);
+            const int kind = any(0, 4);
             const float cx = static_cast<float>(any(-60, 860)),
                         cy = static_cast<float>(any(-60, 660));
             if (kind == 0) {
@@ -289,6 +289,15 @@ TEST_P(RasterOracle, RandomTrianglesAndFans) {
                     corners.push_back({std::floor(static_cast<float>(cx + rx + rx * std::cos(t))),
                                        std::floor(static_cast<float>(cy + ry + ry * std::sin(t)))});
                 }
+            } else if (kind == 3) {
+                // A corner far beyond the frame (up to 10 000 pixels out, where
+                // the edges' numbers outgrow 32 bits) with the others on or
+                // near it: long slivers that cross the screen.
+                const float far = static_cast<float>(any(8000, 10000) * (any(0, 1) ? 1 : -1));
+                corners.push_back(any(0, 1) ? fpoint{far, cy} : fpoint{cx, far});
+                for (int i = 0; i < 2; ++i)
+                    corners.push_back({cx + static_cast<float>(any(-70, 70)),
+                                       cy + static_cast<float>(any(-70, 70))});
             } else {
                 // Fractional corners, negative ones among them, cut toward zero.
                 for (int i = 0; i < 3 + any(0, 3); ++i)
@@ -300,6 +309,46 @@ TEST_P(RasterOracle, RandomTrianglesAndFans) {
         both([&](raster::target& t) { t.geometry(v, idx, blend); });
     }
     expect_same("triangles and fans");
+}
+
+// Shaded polygons as the glyphs are drawn: five triangles about a centre, each
+// of its own colour, several polygons to a call. Centres at every eighth of a
+// pixel, sizes whose rows run from one pixel to more than forty, turned to
+// every few degrees, across each edge and corner of the frame, written
+// straight and blended.
+TEST_P(RasterOracle, GlyphFansAtEverySubPixelOffsetAndAcrossTheEdges) {
+    const fpoint places[] = {{400, 300}, {3, 300}, {797, 300}, {400, 2},
+                             {400, 598}, {-9, -7}, {806, 605}, {-14, 590},
+                             {790, -12}, {0, 0},   {800, 600}, {-30, 300.5f}};
+    for (bool straight : {true, false}) {
+        std::vector<vertex> v;
+        std::vector<int> idx;
+        int turn = 0;
+        for (const fpoint& at : places)
+            for (int eighth = 0; eighth < 8; ++eighth)
+                for (float radius : {1.5f, 4.0f, 9.0f, 16.0f, 23.0f}) {
+                    turn += 7;
+                    const double cx = at.x + eighth / 8.0, cy = at.y + eighth / 8.0;
+                    auto corner = [&](int i) {
+                        const double a = (turn + 72 * i) * 3.14159265358979 / 180;
+                        return fpoint{std::floor(static_cast<float>(cx + std::cos(a) * radius)),
+                                      std::floor(static_cast<float>(cy + std::sin(a) * radius))};
+                    };
+                    const fpoint centre{std::floor(static_cast<float>(cx)),
+                                        std::floor(static_cast<float>(cy))};
+                    for (int i = 0; i < 5; ++i) {
+                        const rgba c{static_cast<std::uint8_t>(i * 50), byte(), 36,
+                                     straight ? std::uint8_t{255} : alpha()};
+                        const int first = static_cast<int>(v.size());
+                        v.push_back({corner(i), c});
+                        v.push_back({corner(i + 1), c});
+                        v.push_back({centre, c});
+                        idx.insert(idx.end(), {first, first + 1, first + 2});
+                    }
+                }
+        both([&](raster::target& t) { t.geometry(v, idx, !straight); });
+        expect_same(straight ? "glyph fans written straight" : "glyph fans blended");
+    }
 }
 
 TEST_P(RasterOracle, ImagesTintedAndFadedAcrossTheEdges) {

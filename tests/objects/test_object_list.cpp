@@ -185,3 +185,72 @@ TEST(ObjectList, ManyGamesWorthOfChurnDoNotGrow) {
 }
 
 } // namespace
+
+namespace {
+
+// A type that notes its entry, as glyphs do.
+struct noted {
+    int id = 0;
+    mutable const void* entry = nullptr;
+    const void*& list_entry() const { return entry; }
+};
+static_assert(objects::notes_entry<noted>);
+using noted_list = object_list<noted>;
+
+std::vector<int> noted_ids(const noted_list& l) {
+    std::vector<int> out;
+    l.for_each([&](const std::shared_ptr<noted>& t) { out.push_back(t->id); });
+    return out;
+}
+
+// Taken out through its note from anywhere in the list, the same as by a
+// search: once, from the list asked and no other (an object in two lists
+// has a note for one of them only), before a pass reaches it or while the
+// pass stands on it, and noted afresh when it comes back.
+TEST(ObjectList, AnEntryNotedByItsObjectIsRemovedAsOneFoundBySearch) {
+    noted_list a, b;
+    std::vector<std::shared_ptr<noted>> made;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(objects::make<noted>());
+        made.back()->id = i;
+        a.append(made.back());
+    }
+    b.append(made[2]); // now noted for b
+    b.append(made[4]);
+    a.remove(made[2].get()); // found by search in a
+    EXPECT_EQ(noted_ids(a), (std::vector<int>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(noted_ids(b), (std::vector<int>{2, 4}));
+    b.remove(made[2].get());
+    b.remove(made[2].get()); // twice: nothing more
+    EXPECT_EQ(noted_ids(b), (std::vector<int>{4}));
+    EXPECT_EQ(made[2]->entry, nullptr);
+    a.remove(made[4].get()); // its note is b's: a searches
+    EXPECT_EQ(noted_ids(a), (std::vector<int>{0, 1, 3, 5}));
+    EXPECT_EQ(noted_ids(b), (std::vector<int>{4}));
+
+    // In a pass: the entry ahead goes through its note and is never visited;
+    // the one visited removes itself; one removed comes back at the end.
+    std::vector<int> seen;
+    bool back = false;
+    a.pass([&](const std::shared_ptr<noted>& t) {
+        seen.push_back(t->id);
+        if (t->id == 1) a.remove(made[3].get());
+        if (t->id == 5) a.remove(t.get());
+        if (t->id == 0 && !back) {
+            a.remove(t.get());
+            a.append(made[0]);
+            back = true;
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 5, 0}));
+    EXPECT_EQ(noted_ids(a), (std::vector<int>{1, 0}));
+    a.remove(made[0].get());
+    a.remove(made[1].get());
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(b.size(), 1u);
+    b.clear();
+    for (const auto& m : made)
+        EXPECT_EQ(m->entry, nullptr) << m->id;
+}
+
+} // namespace
