@@ -587,32 +587,30 @@ void canvas::clear(rgba c) {
     drawn_.fill(0);
 }
 
-void canvas::give_clear_colour(int row, std::uint32_t which) const {
-    std::uint32_t& drawn = drawn_[static_cast<std::size_t>(row)];
-    std::uint32_t& held = held_[static_cast<std::size_t>(row)];
-    std::uint32_t fresh = which & ~drawn;
+void canvas::give_clear_colour(int row, blocks which) const {
+    blocks& drawn = drawn_[static_cast<std::size_t>(row)];
+    blocks& held = held_[static_cast<std::size_t>(row)];
+    blocks fresh = which & ~drawn;
     drawn |= which;
     // A block that already holds the clear's colour (nothing drew on it since
     // it was last given it, in this frame or an earlier one) needs no writing.
-    const std::uint32_t was_held = held_colour_ == cleared_ ? held : 0u;
+    const blocks was_held = held_colour_ == cleared_ ? held : 0u;
     held &= ~which;
     if (!clear_known_) return; // nothing is pending
     fresh &= ~was_held;
     write_clear_colour(row, fresh);
 }
 
-template <class F> void canvas::for_each_run(std::uint32_t blocks, F&& f) {
-    while (blocks) {
-        const int first = std::countr_zero(blocks);
-        int last = first;
-        while (last + 1 < 32 && (blocks >> (last + 1)) & 1u)
-            ++last;
-        blocks &= ~(((2u << last) - 1u) & ~((1u << first) - 1u));
-        f(first * block, std::min(width, (last + 1) * block));
+template <class F> void canvas::for_each_run(blocks b, F&& f) {
+    while (b) {
+        const int first = std::countr_zero(b);
+        const int end = first + std::countr_one(b >> first);
+        b &= end < 64 ? ~blocks{0} << end : blocks{0};
+        f(first * block, std::min(width, end * block));
     }
 }
 
-void canvas::write_clear_colour(int row, std::uint32_t fresh) const {
+void canvas::write_clear_colour(int row, blocks fresh) const {
     std::uint32_t* d = px_ + static_cast<std::size_t>(row) * width;
     for_each_run(fresh, [&](int x0, int x1) {
         fill_pixels(d + x0, static_cast<std::size_t>(x1 - x0), cleared_);
@@ -627,10 +625,10 @@ void canvas::settle() const {
     // the same colour then finds most of a mostly empty screen already done.
     // Blocks drawn on in this frame stay marked as drawn, so that drawing
     // after this still knows them.
-    constexpr std::uint32_t all = blocks_of(0, width);
+    constexpr blocks all = blocks_of(0, width);
     for (int row = 0; row < height; ++row) {
-        const std::uint32_t undrawn = all & ~drawn_[static_cast<std::size_t>(row)];
-        std::uint32_t& held = held_[static_cast<std::size_t>(row)];
+        const blocks undrawn = all & ~drawn_[static_cast<std::size_t>(row)];
+        blocks& held = held_[static_cast<std::size_t>(row)];
         write_clear_colour(row, held_colour_ == cleared_ ? undrawn & ~held : undrawn);
         held = undrawn; // the blocks drawn on hold nothing known
     }
@@ -674,7 +672,7 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
         const int from = std::max(x, 0), to = std::min(x + static_cast<int>(j - i), width);
         i = j;
         if (y < 0 || y >= height || from >= to) continue;
-        const std::uint32_t m = blocks_of(from, to);
+        const blocks m = blocks_of(from, to);
         // Blocks nothing drew on yet hold the clear's colour once given it:
         // what the points make of it is known without reading them back (a
         // read straight after the string stores waits for them to finish).
@@ -692,7 +690,7 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
             // the clear's colour goes only beside it, where the blocks at its
             // ends need it and do not hold it already; the line itself is
             // written once.
-            const std::uint32_t held = held_colour_ == cleared_ ? held_[row] : 0u;
+            const blocks held = held_colour_ == cleared_ ? held_[row] : 0u;
             const int left = from / block * block;
             const int right = std::min(width, (to + block - 1) / block * block);
             if (!(held & blocks_of(from, from + 1))) std::fill(d - (from - left), d, cleared_);
@@ -723,10 +721,10 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
     std::uint32_t over_clear = cleared_;
     fill_blend_scalar(&over_clear, 1, s, inva);
     const int end = r.x + r.w;
-    const std::uint32_t covered = blocks_of(r.x, end);
+    const blocks covered = blocks_of(r.x, end);
     // Blocks the box covers only in part keep the clear's colour beside it.
-    const std::uint32_t in_part = (r.x % block ? blocks_of(r.x, r.x + 1) : 0u) |
-                                  (end % block && end != width ? blocks_of(end - 1, end) : 0u);
+    const blocks in_part = (r.x % block ? blocks_of(r.x, r.x + 1) : 0u) |
+                           (end % block && end != width ? blocks_of(end - 1, end) : 0u);
     // A blended box over the whole frame (the title's veil) leaves the blocks
     // nothing drew on as they are: they stood for one colour and go on
     // standing for what the box makes of it, written only where something
@@ -752,7 +750,7 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
         // The blocks nothing drew on yet hold the clear's colour (those the
         // box covers in part are given it now): the box's pixels there are
         // written with what the box makes of it, not read back and blended.
-        const std::uint32_t drawn = drawn_[static_cast<std::size_t>(row)];
+        const blocks drawn = drawn_[static_cast<std::size_t>(row)];
         mark_drawn_blocks(row, in_part);
         drawn_[static_cast<std::size_t>(row)] |= covered;
         held_[static_cast<std::size_t>(row)] &= ~covered;

@@ -433,7 +433,7 @@ TEST_P(RasterOracle, TintedRowsOfEveryLengthAndOffset) {
 // A clear writes its colour only where something is then drawn, and a blended
 // box over pixels nothing drew on since writes what it makes of that colour
 // without reading them: drawing before the box at the rows' ends, across the
-// 32-pixel blocks the canvas keeps track of and inside one, a box over the
+// 16-pixel blocks the canvas keeps track of and inside one, a box over the
 // whole screen or ending inside blocks, over a frame nothing or everything
 // was drawn on, a second box over the first, then drawing over it all.
 TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
