@@ -618,11 +618,6 @@ void canvas::write_clear_colour(int row, blocks fresh) const {
 }
 
 void canvas::settle() const {
-#if defined(__SSE2__)
-    // Lines written past the cache (a lone point's block) are in memory
-    // before anyone else reads the frame.
-    _mm_sfence();
-#endif
     if (!unsettled_ || !clear_known_) return;
     unsettled_ = false;
     // The blocks nothing drew on are given the clear's colour, and hold it
@@ -695,17 +690,17 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
             // A lone point in a block that does not hold the clear's colour
             // yet (a line down the rows: the frame's sides, the prism's
             // edges): the block's one line of memory is written whole, the
-            // point in it, past the cache: no read of the line, and none of
+            // point in it, in four stores: no read of the line, and none of
             // the string stores' start-up for so few bytes.
             const blocks held = held_colour_ == cleared_ ? held_[row] : 0u;
             std::uint32_t* line = d - from % block;
-            if (!(held & m) && (reinterpret_cast<std::uintptr_t>(line) & 15u) == 0) {
+            if (!(held & m)) {
                 static_assert(block == 16);
                 alignas(16) std::uint32_t px[block];
                 std::fill(px, px + block, cleared_);
                 px[from % block] = value;
                 for (int k = 0; k < block; k += 4)
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(line + k),
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k),
                                      _mm_load_si128(reinterpret_cast<const __m128i*>(px + k)));
                 drawn_[row] |= m;
                 held_[row] &= ~m;
