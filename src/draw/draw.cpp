@@ -378,10 +378,13 @@ void line(float x1, float y1, float x2, float y2) {
             const int from = std::max(0, across ? std::min(x, ex) : std::min(y, ey));
             const int to = std::min(limit, across ? std::max(x, ex) : std::max(y, ey));
             auto& pts = points_in_current_color();
+            if (to < from) return;
+            const std::size_t at = pts.size();
+            pts.resize(at + static_cast<std::size_t>(to - from + 1));
+            raster::fpoint* out = pts.data() + at;
             for (int i = from; i <= to; ++i)
-                pts.push_back(across
-                                  ? raster::fpoint{static_cast<float>(i), static_cast<float>(y)}
-                                  : raster::fpoint{static_cast<float>(x), static_cast<float>(i)});
+                *out++ = across ? raster::fpoint{static_cast<float>(i), static_cast<float>(y)}
+                                : raster::fpoint{static_cast<float>(x), static_cast<float>(i)};
             return;
         }
     }

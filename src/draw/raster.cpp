@@ -270,6 +270,39 @@ __attribute__((target("avx2"))) void over_blend_avx2(std::uint32_t* d, int n, st
     }
     over_blend_sse2(d + i, n - i, c, inva);
 }
+
+__attribute__((target("avx2"))) inline __m256i alpha_16x(__m256i x) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xff), 0xff);
+}
+
+// Glyphs of the title's and the HUD's text: eight pixels at a time, as the
+// SSE2 loop does four, which takes the rest of the row.
+__attribute__((target("avx2"))) void blit_tinted_avx2(std::uint32_t* d, const std::uint32_t* s,
+                                                      int n, std::uint32_t mod) {
+    const __m256i z = _mm256_setzero_si256(), ff = _mm256_set1_epi16(255);
+    const __m256i m = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), z);
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(rgb_mask));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        // Eight pixels of no coverage leave the frame as it is.
+        if (_mm256_testz_si256(p, alpha)) continue;
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i slo = div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), m));
+        const __m256i shi = div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), m));
+        const __m256i alo = alpha_16x(slo), ahi = alpha_16x(shi);
+        const __m256i lo = _mm256_add_epi16(
+            div255_16x(_mm256_mullo_epi16(slo, alo)),
+            div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(q, z), _mm256_xor_si256(alo, ff))));
+        const __m256i hi = _mm256_add_epi16(
+            div255_16x(_mm256_mullo_epi16(shi, ahi)),
+            div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(q, z), _mm256_xor_si256(ahi, ff))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep));
+    }
+    if (i < n) blit_tinted_sse2(d + i, s + i, n - i, mod);
+}
 #endif // x86
 #endif // SSE2
 
@@ -283,7 +316,7 @@ struct loops {
 loops loops_for(simd s) {
 #if defined(VOLTRANE_AVX2)
     if (s == simd::avx2)
-        return {fill_blend_avx2, over_blend_avx2, blit_over_sse2, blit_tinted_sse2};
+        return {fill_blend_avx2, over_blend_avx2, blit_over_sse2, blit_tinted_avx2};
 #endif
 #if defined(__SSE2__)
     if (s == simd::sse2)
@@ -556,32 +589,30 @@ void canvas::clear(rgba c) {
     drawn_.fill(0);
 }
 
-void canvas::give_clear_colour(int row, std::uint32_t which) const {
-    std::uint32_t& drawn = drawn_[static_cast<std::size_t>(row)];
-    std::uint32_t& held = held_[static_cast<std::size_t>(row)];
-    std::uint32_t fresh = which & ~drawn;
+void canvas::give_clear_colour(int row, blocks which) const {
+    blocks& drawn = drawn_[static_cast<std::size_t>(row)];
+    blocks& held = held_[static_cast<std::size_t>(row)];
+    blocks fresh = which & ~drawn;
     drawn |= which;
     // A block that already holds the clear's colour (nothing drew on it since
     // it was last given it, in this frame or an earlier one) needs no writing.
-    const std::uint32_t was_held = held_colour_ == cleared_ ? held : 0u;
+    const blocks was_held = held_colour_ == cleared_ ? held : 0u;
     held &= ~which;
     if (!clear_known_) return; // nothing is pending
     fresh &= ~was_held;
     write_clear_colour(row, fresh);
 }
 
-template <class F> void canvas::for_each_run(std::uint32_t blocks, F&& f) {
-    while (blocks) {
-        const int first = std::countr_zero(blocks);
-        int last = first;
-        while (last + 1 < 32 && (blocks >> (last + 1)) & 1u)
-            ++last;
-        blocks &= ~(((2u << last) - 1u) & ~((1u << first) - 1u));
-        f(first * block, std::min(width, (last + 1) * block));
+template <class F> void canvas::for_each_run(blocks b, F&& f) {
+    while (b) {
+        const int first = std::countr_zero(b);
+        const int end = first + std::countr_one(b >> first);
+        b &= end < 64 ? ~blocks{0} << end : blocks{0};
+        f(first * block, std::min(width, end * block));
     }
 }
 
-void canvas::write_clear_colour(int row, std::uint32_t fresh) const {
+void canvas::write_clear_colour(int row, blocks fresh) const {
     std::uint32_t* d = px_ + static_cast<std::size_t>(row) * width;
     for_each_run(fresh, [&](int x0, int x1) {
         fill_pixels(d + x0, static_cast<std::size_t>(x1 - x0), cleared_);
@@ -596,39 +627,113 @@ void canvas::settle() const {
     // the same colour then finds most of a mostly empty screen already done.
     // Blocks drawn on in this frame stay marked as drawn, so that drawing
     // after this still knows them.
-    constexpr std::uint32_t all = blocks_of(0, width);
+    constexpr blocks all = blocks_of(0, width);
     for (int row = 0; row < height; ++row) {
-        const std::uint32_t undrawn = all & ~drawn_[static_cast<std::size_t>(row)];
-        std::uint32_t& held = held_[static_cast<std::size_t>(row)];
+        const blocks undrawn = all & ~drawn_[static_cast<std::size_t>(row)];
+        blocks& held = held_[static_cast<std::size_t>(row)];
         write_clear_colour(row, held_colour_ == cleared_ ? undrawn & ~held : undrawn);
         held = undrawn; // the blocks drawn on hold nothing known
     }
     held_colour_ = cleared_;
 }
 
+namespace {
+// One past the last of the points from i on that lie side by side along row
+// y from column x, as each is cut to its pixel: two at a time where SSE2 can
+// cut them (an out-of-range coordinate is cut to the same INT_MIN either way).
+std::size_t run_end(std::span<const fpoint> p, std::size_t i, int x, int y) {
+    std::size_t j = i + 1;
+#if defined(__SSE2__)
+    static_assert(sizeof(fpoint) == 2 * sizeof(float));
+    __m128i want = _mm_setr_epi32(x + 1, y, x + 2, y);
+    const __m128i step = _mm_setr_epi32(2, 0, 2, 0);
+    for (; j + 2 <= p.size(); j += 2) {
+        const __m128i at = _mm_cvttps_epi32(_mm_loadu_ps(&p[j].x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(at, want)) != 0xffff) break;
+        want = _mm_add_epi32(want, step);
+    }
+#endif
+    while (j < p.size() && static_cast<int>(p[j].y) == y &&
+           static_cast<int>(p[j].x) == x + static_cast<int>(j - i))
+        ++j;
+    return j;
+}
+} // namespace
+
 void canvas::points(std::span<const fpoint> p, rgba c) {
     if (c.a == 0) return; // d * 255 / 255 + 0: nothing changes
     const unsigned inva = 255u - c.a;
     const std::uint32_t s = pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
+    std::uint32_t over_clear = 0; // what the points make of the clear's colour, once needed
+    bool over_known = false;
     for (std::size_t i = 0; i < p.size();) {
         const int x = static_cast<int>(p[i].x), y = static_cast<int>(p[i].y);
         // Points side by side along a row (a line straight across) are each
         // a different pixel, blended once: the run is blended as a span.
-        std::size_t j = i + 1;
-        while (j < p.size() && static_cast<int>(p[j].y) == y &&
-               static_cast<int>(p[j].x) == x + static_cast<int>(j - i))
-            ++j;
+        std::size_t j = run_end(p, i, x, y);
         const int from = std::max(x, 0), to = std::min(x + static_cast<int>(j - i), width);
         i = j;
         if (y < 0 || y >= height || from >= to) continue;
-        mark_drawn(y, from, to);
-        std::uint32_t* d = &px_[static_cast<std::size_t>(y) * width + from];
-        if (c.a == 255)
-            std::fill(d, d + (to - from), s);
-        else if (to - from == 1) // a lone point: no loop to set up
+        const blocks m = blocks_of(from, to);
+        // Blocks nothing drew on yet hold the clear's colour once given it:
+        // what the points make of it is known without reading them back (a
+        // read straight after the string stores waits for them to finish).
+        const auto row = static_cast<std::size_t>(y);
+        const bool fresh = clear_known_ && (m & drawn_[row]) == 0;
+        std::uint32_t* d = &px_[row * width + from];
+        if (c.a != 255 && fresh && !over_known) {
+            over_clear = cleared_;
+            fill_blend_scalar(&over_clear, 1, s, inva);
+            over_known = true;
+        }
+        const std::uint32_t value = c.a == 255 ? s : over_clear;
+#if defined(__SSE2__)
+        if (fresh && to - from == 1) {
+            // A lone point in a block that does not hold the clear's colour
+            // yet (a line down the rows: the frame's sides, the prism's
+            // edges): the block's one line of memory is written whole, the
+            // point in it, in four stores: no read of the line, and none of
+            // the string stores' start-up for so few bytes.
+            const blocks held = held_colour_ == cleared_ ? held_[row] : 0u;
+            std::uint32_t* line = d - from % block;
+            if (!(held & m)) {
+                static_assert(block == 16);
+                alignas(16) std::uint32_t px[block];
+                std::fill(px, px + block, cleared_);
+                px[from % block] = value;
+                for (int k = 0; k < block; k += 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(px + k)));
+                drawn_[row] |= m;
+                held_[row] &= ~m;
+                continue;
+            }
+        }
+#endif
+        if (fresh && to - from >= block) {
+            // A line across blocks (the floor's, the frame's top and bottom):
+            // the clear's colour goes only beside it, where the blocks at its
+            // ends need it and do not hold it already; the line itself is
+            // written once.
+            const blocks held = held_colour_ == cleared_ ? held_[row] : 0u;
+            const int left = from / block * block;
+            const int right = std::min(width, (to + block - 1) / block * block);
+            if (!(held & blocks_of(from, from + 1))) std::fill(d - (from - left), d, cleared_);
+            if (!(held & blocks_of(to - 1, to)))
+                std::fill(d + (to - from), d + (right - from), cleared_);
+            drawn_[row] |= m;
+            held_[row] &= ~m;
+            fill_pixels(d, static_cast<std::size_t>(to - from), value);
+            continue;
+        }
+        mark_drawn_blocks(y, m);
+        if (c.a == 255 || fresh) {
+            std::fill(d, d + (to - from), value);
+        } else if (to - from == 1) { // a lone point (a line down the rows): no loop to set up
             fill_blend_scalar(d, 1, s, inva);
-        else
+        } else {
             run.fill_blend(d, to - from, s, inva);
+        }
     }
 }
 
@@ -641,10 +746,10 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
     std::uint32_t over_clear = cleared_;
     fill_blend_scalar(&over_clear, 1, s, inva);
     const int end = r.x + r.w;
-    const std::uint32_t covered = blocks_of(r.x, end);
+    const blocks covered = blocks_of(r.x, end);
     // Blocks the box covers only in part keep the clear's colour beside it.
-    const std::uint32_t in_part = (r.x % block ? blocks_of(r.x, r.x + 1) : 0u) |
-                                  (end % block && end != width ? blocks_of(end - 1, end) : 0u);
+    const blocks in_part = (r.x % block ? blocks_of(r.x, r.x + 1) : 0u) |
+                           (end % block && end != width ? blocks_of(end - 1, end) : 0u);
     // A blended box over the whole frame (the title's veil) leaves the blocks
     // nothing drew on as they are: they stood for one colour and go on
     // standing for what the box makes of it, written only where something
@@ -667,8 +772,11 @@ void canvas::fill_box(int x, int y, int w, int h, rgba c) {
                 run.fill_blend(d + r.x, r.w, s, inva);
             continue;
         }
+        // The blocks nothing drew on yet hold the clear's colour (those the
+        // box covers in part are given it now): the box's pixels there are
+        // written with what the box makes of it, not read back and blended.
+        const blocks drawn = drawn_[static_cast<std::size_t>(row)];
         mark_drawn_blocks(row, in_part);
-        const std::uint32_t drawn = drawn_[static_cast<std::size_t>(row)];
         drawn_[static_cast<std::size_t>(row)] |= covered;
         held_[static_cast<std::size_t>(row)] &= ~covered;
         // Runs of blocks drawn on are blended; the blocks between them, which

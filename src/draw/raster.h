@@ -141,12 +141,16 @@ class canvas final : public target {
     std::vector<std::uint32_t> own_; // empty while drawing elsewhere
     std::uint32_t* px_;
     // Since the last clear, while clear_known_: the colour it left, and for
-    // each row the blocks of 32 pixels drawn on since, a bit each (marked by
+    // each row the blocks of 16 pixels drawn on since, a bit each (marked by
     // every primitive's rows and spans). A blended box over blocks nobody drew
     // on needs no reading of them: they all hold that colour, and all turn
-    // into one same colour (the title's veil over the empty screen).
-    static constexpr int block = 32;
-    static_assert(width <= 32 * block);
+    // into one same colour (the title's veil over the empty screen). A block
+    // is 64 bytes, one line of memory where the frame is aligned (the window's
+    // surface is): what a small thing drawn costs beyond its own pixels is the
+    // rest of the lines it touches, written with the clear's colour.
+    static constexpr int block = 16;
+    using blocks = std::uint64_t;
+    static_assert(width <= 64 * block);
     // The clear's colour is written into a block only as it is first drawn
     // on (or settled): until then the block is the clear's colour without
     // holding it, and a box over it writes what it makes of that colour,
@@ -156,30 +160,30 @@ class canvas final : public target {
     // The colour the blocks nothing drew on stand for: the clear's, or what a
     // blended box over the whole frame made of it.
     std::uint32_t cleared_ = 0;
-    mutable std::array<std::uint32_t, height> drawn_{};
-    // Calls f(x0, x1) for each run of neighbouring blocks of `blocks`, the
+    mutable std::array<blocks, height> drawn_{};
+    // Calls f(x0, x1) for each run of neighbouring blocks of `b`, the
     // pixels x0 to x1 - 1.
-    template <class F> static void for_each_run(std::uint32_t blocks, F&& f);
-    static constexpr std::uint32_t blocks_of(int x0, int x1) {
+    template <class F> static void for_each_run(blocks b, F&& f);
+    static constexpr blocks blocks_of(int x0, int x1) {
         const unsigned first = static_cast<unsigned>(x0 / block),
                        last = static_cast<unsigned>((x1 - 1) / block);
-        return ((2u << last) - 1u) & ~((1u << first) - 1u);
+        return ((blocks{2} << last) - 1u) & ~((blocks{1} << first) - 1u);
     }
     // For each row, the blocks that hold the clear's colour in memory and
     // that nothing drew on since they were given it: the picture of an
     // earlier frame is no longer there to wipe. Memory changed by anything
     // but this canvas's own drawing (written through pixels(), or moved) is
     // no longer known.
-    mutable std::array<std::uint32_t, height> held_{};
+    mutable std::array<blocks, height> held_{};
     mutable std::uint32_t held_colour_ = 0; // the colour the blocks of held_ hold
     void forget_held() const { held_.fill(0); }
     // Writes the clear's colour into the blocks `which` of `row`, drawn on
     // from now on (those that hold it already are left as they are).
-    void give_clear_colour(int row, std::uint32_t which) const;
+    void give_clear_colour(int row, blocks which) const;
     // Writes the clear's colour into the blocks `which` of `row`.
-    void write_clear_colour(int row, std::uint32_t which) const;
+    void write_clear_colour(int row, blocks which) const;
     // The blocks `m` of `row` are about to be drawn on.
-    void mark_drawn_blocks(int row, std::uint32_t m) {
+    void mark_drawn_blocks(int row, blocks m) {
         if (m & ~drawn_[static_cast<std::size_t>(row)]) give_clear_colour(row, m);
     }
     // Pixels x0 to x1 - 1 of `row` (within the frame) are about to be drawn on.
@@ -207,7 +211,8 @@ class canvas final : public target {
     // since it last did: each row's blocks (block_pixels wide) that hold
     // held_colour() in memory and that nothing drew on since (see held_).
     static constexpr int block_pixels = block;
-    std::uint32_t held_blocks(int row) const {
+    using block_set = blocks; // a bit a block, the first block the lowest bit
+    block_set held_blocks(int row) const {
         return held_[static_cast<std::size_t>(row)];
     }
     std::uint32_t held_colour() const {

@@ -36,7 +36,7 @@ struct state {
     // What the frame's blocks held when rgba was last converted from it
     // (raster::canvas::held_blocks and held_colour): a block that held the
     // same colour then and still does is the same in rgba already.
-    std::array<std::uint32_t, height> converted_held{};
+    std::array<raster::canvas::block_set, height> converted_held{};
     std::uint32_t converted_colour = 0;
     unsigned unpaced = 0; // frames since the page last had a turn
     bool unseen = false;  // frames finished and not shown (set_unseen)
@@ -115,18 +115,21 @@ void show_picture() {
     // Most of a play frame is the clear's black, as it was in the frame shown
     // before: only the other blocks are converted again.
     constexpr int block = raster::canvas::block_pixels;
-    constexpr std::uint32_t all = (1u << ((width + block - 1) / block)) - 1u;
+    using block_set = raster::canvas::block_set;
+    constexpr int blocks_in_row = (width + block - 1) / block;
+    static_assert(blocks_in_row < 64);
+    constexpr block_set all = (block_set{1} << blocks_in_row) - 1u;
     const bool same_colour = shown.held_colour() == s.converted_colour;
     for (int row = 0; row < height; ++row) {
-        const std::uint32_t held = shown.held_blocks(row);
-        std::uint32_t& was = s.converted_held[static_cast<std::size_t>(row)];
-        std::uint32_t todo = all & ~(same_colour ? held & was : 0u);
+        const block_set held = shown.held_blocks(row);
+        block_set& was = s.converted_held[static_cast<std::size_t>(row)];
+        block_set todo = all & ~(same_colour ? held & was : block_set{0});
         was = held;
         const std::size_t at = static_cast<std::size_t>(row) * width;
         while (todo) {
             const int first = std::countr_zero(todo);
             const int end = first + std::countr_one(todo >> first);
-            todo &= ~((1u << end) - 1u);
+            todo &= ~((block_set{1} << end) - 1u);
             const int x0 = first * block, x1 = std::min(width, end * block);
             web_rgba::convert(px + at + x0, s.rgba.data() + at + x0,
                               static_cast<std::size_t>(x1 - x0));

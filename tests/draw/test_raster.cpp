@@ -451,10 +451,38 @@ TEST_P(RasterOracle, GlyphsOfBothFonts) {
     expect_same("glyphs");
 }
 
+// Tinted rows of every length from 1 to 40 pixels starting at every offset
+// within eight, out of a picture whose pixels are transparent in stretches
+// of every length as well: the tinted loops take eight or four pixels at a
+// time, skip groups with no coverage, and leave the rest of a row to a
+// narrower loop.
+TEST_P(RasterOracle, TintedRowsOfEveryLengthAndOffset) {
+    constexpr int w = 48, h = 40;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < px.size();) {
+        const int stretch = any(1, 12);
+        const bool lit = any(0, 2) != 0;
+        for (int k = 0; k < stretch && i < px.size(); ++k, ++i)
+            px[i] = (lit ? static_cast<std::uint32_t>(alpha()) << 24 : 0u) |
+                    (static_cast<std::uint32_t>(byte()) << 16) |
+                    (static_cast<std::uint32_t>(byte()) << 8) | byte();
+    }
+    const raster::picture pic{px.data(), w, h};
+    for (int n = 1; n <= 40; ++n)
+        for (int offset = 0; offset < 8; ++offset) {
+            const rgba mod{byte(), byte(), byte(), any(0, 1) ? alpha() : std::uint8_t{255}};
+            const raster::rect part{any(0, w - n), any(0, h - 4), n, 4};
+            const raster::frect dst{static_cast<float>(16 * offset + 8 * (n % 2) + offset),
+                                    static_cast<float>(5 * n), static_cast<float>(n), 4.0f};
+            both([&](raster::target& t) { t.copy(pic, part, dst, 0.0, {0, 0}, mod); });
+        }
+    expect_same("tinted rows");
+}
+
 // A clear writes its colour only where something is then drawn, and a blended
 // box over pixels nothing drew on since writes what it makes of that colour
 // without reading them: drawing before the box at the rows' ends, across the
-// 32-pixel blocks the canvas keeps track of and inside one, a box over the
+// 16-pixel blocks the canvas keeps track of and inside one, a box over the
 // whole screen or ending inside blocks, over a frame nothing or everything
 // was drawn on, a second box over the first, then drawing over it all.
 TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
@@ -481,13 +509,13 @@ TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
     using call = std::function<void(raster::target&)>;
     const rgba veil{40, 60, 230, 51}, other{250, 20, 90, 153};
     // Points at both ends of rows and on both sides of block edges.
-    const std::vector<fpoint> ends = {{0, 0},     {799, 0},   {31, 5},    {32, 5},
-                                      {767, 300}, {768, 300}, {799, 599}, {0, 599},
-                                      {400, 17},  {401, 17},  {5, 300}};
+    const std::vector<fpoint> ends = {{0, 0},    {799, 0},   {15, 5},    {16, 5},    {31, 5},
+                                      {32, 5},   {783, 300}, {784, 300}, {799, 599}, {0, 599},
+                                      {400, 17}, {399, 17},  {5, 300}};
     std::vector<fpoint> every_block;
     for (int y = 0; y < raster::height; ++y)
-        for (int x = 0; x < raster::width; x += 32)
-            every_block.push_back({static_cast<float>(x + y % 32), static_cast<float>(y)});
+        for (int x = 0; x < raster::width; x += 16)
+            every_block.push_back({static_cast<float>(x + y % 16), static_cast<float>(y)});
     const struct {
         const char* what;
         rgba clear;
@@ -511,6 +539,11 @@ TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
          {0, 0, 0, 255},
          {dots(ends, other), box(3, 3, 10, 10, veil), box(30, 4, 4, 4, veil),
           box(760, 290, 20, 20, other), box(0, 0, 800, 600, veil)}},
+        {"the title's debris: small boxes over each other, from and to block edges",
+         {0, 0, 0, 255},
+         {box(20, 20, 8, 8, other), box(24, 24, 8, 8, other), box(16, 40, 5, 5, other),
+          box(40, 40, 8, 6, other), box(5, 60, 27, 3, veil), box(784, 100, 16, 16, other),
+          box(790, 300, 10, 3, veil), box(0, 0, 800, 600, veil), box(100, 100, 9, 9, other)}},
         {"opaque boxes, then a blended one over them",
          {70, 70, 70, 255},
          {box(100, 100, 45, 45, {1, 2, 3, 255}), box(0, 590, 800, 10, {200, 200, 0, 255}),
@@ -543,6 +576,26 @@ TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
         const fpoint corners[] = {{0, 0}, {800, 0}, {800, 600}, {0, 600}};
         fan(v, idx, corners, {40, 60, 230, 51});
         t.geometry(v, idx, true);
+    };
+    // A piece of the title's debris: a box within blocks, across their edges.
+    auto small_box = [](float x, float y) {
+        return [=](raster::target& t) {
+            std::vector<vertex> v;
+            std::vector<int> idx;
+            const fpoint corners[] = {{x, y}, {x + 9, y}, {x + 9, y + 7}, {x, y + 7}};
+            fan(v, idx, corners, {250, 20, 90, 128});
+            t.geometry(v, idx, true);
+        };
+    };
+    // A line straight across, as the drawing layer hands it over: a run of
+    // points side by side, blended.
+    auto across = [](int x, int y, int n) {
+        return [=](raster::target& t) {
+            std::vector<fpoint> p;
+            for (int i = 0; i < n; ++i)
+                p.push_back({static_cast<float>(x + i), static_cast<float>(y)});
+            t.points(p, {200, 220, 40, 128});
+        };
     };
     // The frame read in the middle of its drawing (a test, a screenshot).
     auto looked_at = [this](raster::target& t) {
@@ -595,6 +648,33 @@ TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
          false},
         {"veiled twice", black, {veil, dots({{65, 65}}, white), veil}, true, false},
         {"a play frame after the titles", black, {dots({{100, 100}}, white)}, true, false},
+        {"boxes in blocks that hold the clear's colour",
+         black,
+         {small_box(20, 20), small_box(12, 40), small_box(103, 100)},
+         true,
+         false},
+        {"boxes where those were, and over blocks drawn on",
+         black,
+         {small_box(22, 21), dots({{45, 60}}, white), small_box(40, 58), small_box(110, 100)},
+         true,
+         false},
+        {"lines across blocks that hold the clear's colour and blocks drawn on",
+         black,
+         {across(10, 50, 40), across(0, 51, 800), dots({{70, 52}}, white), across(40, 52, 90),
+          across(33, 53, 31), dots({{55, 50}, {3, 52}}, white)},
+         true,
+         false},
+        // Beside the lines, what the frame before drew must still be wiped.
+        {"lines where those were, the veil, lines over it",
+         black,
+         {across(10, 50, 40), across(5, 52, 60), veil, across(5, 50, 60), across(0, 599, 800)},
+         true,
+         false},
+        {"the veil over boxes in held blocks",
+         black,
+         {small_box(300, 300), veil, small_box(305, 303)},
+         true,
+         false},
     };
     for (const auto& f : frames) {
         both([&](raster::target& t) { t.clear(f.clear); });
