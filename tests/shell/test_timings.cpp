@@ -5,8 +5,8 @@
 #include "shell/timings.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -14,9 +14,13 @@ namespace {
 
 // The number printed after `label` (a mean in microseconds), or -1.
 double figure(const std::string& summary, const std::string& label) {
-    std::smatch m;
-    if (!std::regex_search(summary, m, std::regex(label + " (\\d+) us"))) return -1;
-    return std::stod(m[1]);
+    const std::size_t at = summary.find(label + " ");
+    if (at == std::string::npos) return -1;
+    const char* number = summary.c_str() + at + label.size() + 1;
+    char* end = nullptr;
+    const double v = std::strtod(number, &end);
+    if (end == number || std::string(end).rfind(" us", 0) != 0) return -1;
+    return v;
 }
 
 TEST(FrameTimings, TimeSetAsideIsLeftOutOfItsFrameAndCountedApart) {
