@@ -164,9 +164,12 @@ class canvas final : public target {
     // Calls f(x0, x1) for each run of neighbouring blocks of `b`, the
     // pixels x0 to x1 - 1.
     template <class F> static void for_each_run(blocks b, F&& f);
+    // The blocks that pixels x0 to x1 - 1 of a row (within the frame) lie in;
+    // divided unsigned, which is a shift even where the compiler judges the
+    // code cold and would otherwise divide.
     static constexpr blocks blocks_of(int x0, int x1) {
-        const unsigned first = static_cast<unsigned>(x0 / block),
-                       last = static_cast<unsigned>((x1 - 1) / block);
+        const unsigned first = static_cast<unsigned>(x0) / block,
+                       last = static_cast<unsigned>(x1 - 1) / block;
         return ((blocks{2} << last) - 1u) & ~((blocks{1} << first) - 1u);
     }
     // For each row, the blocks that hold the clear's colour in memory and
