@@ -166,6 +166,8 @@ TEST_P(DrawShortcuts, PointsHandedOverTogetherLightWhatEachPointWould) {
     }
     run.insert(run.end(), {0, 0, 0, 0, 799.9f, 599.9f, -0.5f, 3, 800, 3, 5, 600, 5, -1});
     const std::vector<float> off = {-40, 10, 900, 10, 10, -3, 10, 700};
+    // Ending on a point that shows, and on a lone one.
+    const std::vector<float> last_shows = {900, 10, 60.5f, 70.25f}, lone = {333.5f, 222};
     for (float ox : {0.0f, -0.5f, 13.75f}) {
         auto scene = [&](bool together) {
             return [&, together] {
@@ -173,7 +175,7 @@ TEST_P(DrawShortcuts, PointsHandedOverTogetherLightWhatEachPointWould) {
                 draw::set_alpha(0.6f);
                 draw::set_color(200, 40, 90);
                 draw::rect(100, 100, 50, 30);
-                for (const auto& points : {run, off}) {
+                for (const auto& points : {run, off, last_shows, lone}) {
                     if (together)
                         draw::points(points);
                     else
