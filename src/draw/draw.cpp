@@ -337,6 +337,11 @@ void point(float x, float y) {
 
 void points(std::span<const float> xy) {
     if (!out()) return;
+    if (!shortcuts) { // each drawn as it is given, one call each
+        for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+            point(xy[i], xy[i + 1]);
+        return;
+    }
     // The held points are asked for once, at the first point that shows: one
     // colour for them all, and nothing held back changes for points that
     // would each have been skipped.
@@ -344,11 +349,6 @@ void points(std::span<const float> xy) {
     for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
         const raster::fpoint p = on_grid(static_cast<double>(xy[i]) + st.origin_x,
                                          static_cast<double>(xy[i + 1]) + st.origin_y);
-        if (!shortcuts) {
-            points_in_current_color().push_back(p);
-            flush_held();
-            continue;
-        }
         if (!on_screen(static_cast<int>(p.x), static_cast<int>(p.y))) continue;
         if (!held_points) held_points = &points_in_current_color();
         held_points->push_back(p);

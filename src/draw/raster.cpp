@@ -939,8 +939,8 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
                 if (shut) continue;
             }
             // Said to be rare, which it is: without it the compiler takes the
-            // fill below for the cold path and divides by the block's width
-            // where it would shift.
+            // fill below for the cold path, and lays it out and optimises it
+            // as such.
             if (to < from) [[unlikely]]
                 continue;
             const int x0 = static_cast<int>(from), n = static_cast<int>(to - from + 1);
