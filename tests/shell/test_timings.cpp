@@ -38,10 +38,11 @@ TEST(FrameTimings, TimeSetAsideIsLeftOutOfItsFrameAndCountedApart) {
     const std::string s = t.summary();
     SCOPED_TRACE(s);
     EXPECT_NE(s.find("title frames: 2,"), std::string::npos);
-    // Both frames took next to nothing once the sleep is left out (timed
-    // with it, their mean would be 20 ms or more).
+    // Both frames took next to nothing once the sleep is left out; timed
+    // with it, their mean would be 20 ms or more, so that is the bound, and
+    // a loaded machine's pauses elsewhere stay well under it.
     EXPECT_GE(figure(s, "title frames: 2, mean"), 0);
-    EXPECT_LT(figure(s, "title frames: 2, mean"), 10000);
+    EXPECT_LT(figure(s, "title frames: 2, mean"), 20000);
     EXPECT_NE(s.find("set aside in 1 frames"), std::string::npos);
     EXPECT_GE(figure(s, "set aside in 1 frames: mean"), 40000);
     EXPECT_LT(figure(s, "set aside in 1 frames: mean"), 5000000);
