@@ -589,20 +589,6 @@ void canvas::clear(rgba c) {
     drawn_.fill(0);
 }
 
-void canvas::give_clear_colour(int row, blocks which) const {
-    blocks& drawn = drawn_[static_cast<std::size_t>(row)];
-    blocks& held = held_[static_cast<std::size_t>(row)];
-    blocks fresh = which & ~drawn;
-    drawn |= which;
-    // A block that already holds the clear's colour (nothing drew on it since
-    // it was last given it, in this frame or an earlier one) needs no writing.
-    const blocks was_held = held_colour_ == cleared_ ? held : 0u;
-    held &= ~which;
-    if (!clear_known_) return; // nothing is pending
-    fresh &= ~was_held;
-    write_clear_colour(row, fresh);
-}
-
 template <class F> void canvas::for_each_run(blocks b, F&& f) {
     while (b) {
         const int first = std::countr_zero(b);
@@ -617,6 +603,40 @@ void canvas::write_clear_colour(int row, blocks fresh) const {
     for_each_run(fresh, [&](int x0, int x1) {
         fill_pixels(d + x0, static_cast<std::size_t>(x1 - x0), cleared_);
     });
+}
+
+// Inlined into every primitive's rows: a small shape's rows come here at
+// almost every row, where a call costs as much as the work.
+inline __attribute__((always_inline)) void canvas::give_clear_colour(int row, blocks which) const {
+    blocks& drawn = drawn_[static_cast<std::size_t>(row)];
+    blocks& held = held_[static_cast<std::size_t>(row)];
+    blocks fresh = which & ~drawn;
+    drawn |= which;
+    // A block that already holds the clear's colour (nothing drew on it since
+    // it was last given it, in this frame or an earlier one) needs no writing.
+    const blocks was_held = held_colour_ == cleared_ ? held : 0u;
+    held &= ~which;
+    if (!clear_known_) return; // nothing is pending
+    fresh &= ~was_held;
+#if defined(__SSE2__)
+    // A small shape's row first draws on one block or two, each one line of
+    // memory: four stores write it, where a call to memset or the string
+    // stores costs several times that in setting up for 64 bytes. Blocks
+    // spread wider than four keep the string stores, which do not read cold
+    // lines before writing them.
+    static_assert(width % block == 0 && block == 16);
+    if (fresh && (fresh >> std::countr_zero(fresh)) < 16u) {
+        std::uint32_t* d = px_ + static_cast<std::size_t>(row) * width;
+        const __m128i c = _mm_set1_epi32(static_cast<int>(cleared_));
+        for (; fresh; fresh &= fresh - 1) {
+            std::uint32_t* line = d + std::countr_zero(fresh) * block;
+            for (int i = 0; i < block; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), c);
+        }
+        return;
+    }
+#endif
+    write_clear_colour(row, fresh);
 }
 
 void canvas::settle() const {
@@ -875,15 +895,19 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     // A small shape's rows are a few pixels to a few dozen, each of another
     // length: a loop's turns and its tail, guessed wrong row after row, cost
     // more than the writing. Up to 32 pixels the run is written by four or
-    // eight stores of four pixels spread evenly over it (overlapping, never
+    // eight stores of four pixels spread over it (overlapping, never
     // beyond it), with no branch on its length within each size.
     auto fill_straight = [straight](std::uint32_t* d, int n) {
 #if defined(__SSE2__)
         const __m128i c = _mm_set1_epi32(static_cast<int>(straight));
+        // Half the stores step on from the start and half back from the
+        // end, each held within the run: together they cover it whole for
+        // any length up to eight times four, with no division to place them.
         auto spread = [&](int stores) {
-            const int span = n - 4, gaps = stores - 1;
-            for (int k = 0; k < stores; ++k)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * span / gaps), c);
+            for (int k = 0; k < stores / 2; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + std::min(4 * k, n - 4)), c);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + std::max(n - 4 - 4 * k, 0)), c);
+            }
         };
         if (n >= 4 && n <= 16) return spread(4);
         if (n > 16 && n <= 32) return spread(8);

@@ -597,6 +597,42 @@ TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
             t.points(p, {200, 220, 40, 128});
         };
     };
+    // Glyphs as the drawing layer fills them, over what a clear left: five
+    // triangles about a centre, a colour each, one call for them all, the
+    // rows from a pixel to some forty wide, and a triangle whose rows reach
+    // across many blocks at once.
+    auto pentagons = [](std::vector<fpoint> centres, float radius, std::uint8_t a) {
+        return [=](raster::target& t) {
+            std::vector<vertex> v;
+            std::vector<int> idx;
+            int turn = 0;
+            for (const fpoint& at : centres) {
+                turn += 29;
+                auto corner = [&](int i) {
+                    const double ang = (turn + 72 * i) * 3.14159265358979 / 180;
+                    return fpoint{std::floor(static_cast<float>(at.x + std::cos(ang) * radius)),
+                                  std::floor(static_cast<float>(at.y + std::sin(ang) * radius))};
+                };
+                for (int i = 0; i < 5; ++i) {
+                    const rgba c{static_cast<std::uint8_t>(40 * i), 200, 90, a};
+                    const int first = static_cast<int>(v.size());
+                    v.push_back({corner(i), c});
+                    v.push_back({corner(i + 1), c});
+                    v.push_back({at, c});
+                    idx.insert(idx.end(), {first, first + 1, first + 2});
+                }
+            }
+            t.geometry(v, idx, a != 255);
+        };
+    };
+    auto wide_triangle = [](fpoint a, fpoint b, fpoint c, std::uint8_t alpha) {
+        return [=](raster::target& t) {
+            const vertex v[] = {
+                {a, {90, 30, 220, alpha}}, {b, {90, 30, 220, alpha}}, {c, {90, 30, 220, alpha}}};
+            const int idx[] = {0, 1, 2};
+            t.geometry(v, idx, alpha != 255);
+        };
+    };
     // The frame read in the middle of its drawing (a test, a screenshot).
     auto looked_at = [this](raster::target& t) {
         if (&t == &mine) (void)std::as_const(mine).pixels();
@@ -673,6 +709,43 @@ TEST_P(RasterOracle, FramesInARowWipeWhatTheFramesBeforeDrew) {
         {"the veil over boxes in held blocks",
          black,
          {small_box(300, 300), veil, small_box(305, 303)},
+         true,
+         false},
+        // Triangles' rows over blocks nothing drew on yet: the clear's colour
+        // goes into the blocks a row first reaches (one, a few apart, or more
+        // than four at once), never over what was drawn there before, and
+        // beside rows at the frame's edges and corners.
+        {"glyphs over a cleared frame, at its edges and corners",
+         grey,
+         {dots({{40, 30}, {47, 31}}, white),
+          pentagons({{40, 30},
+                     {8, 300},
+                     {795, 200},
+                     {400, 3},
+                     {300, 597},
+                     {-6, -4},
+                     {805, 603},
+                     {-9, 594},
+                     {792, -8},
+                     {150.5f, 150.5f}},
+                    21, 255),
+          pentagons({{41, 36}, {220, 220}, {231, 229}, {3, 3}}, 14, 120),
+          wide_triangle({100, 400}, {700, 430}, {350, 560}, 255)},
+         true,
+         false},
+        {"glyphs where those were, beside blocks that still hold the clear's colour",
+         grey,
+         {across(60, 410, 300), dots({{16, 300}, {420, 500}, {130, 420}, {600, 425}}, white),
+          pentagons({{47, 33}, {12, 300}, {150.5f, 160.5f}, {400, 598}, {799, 0}}, 23, 255),
+          wide_triangle({20, 405}, {780, 405}, {400, 470}, 255),
+          wide_triangle({30, 480}, {770, 500}, {500, 599}, 77),
+          pentagons({{224, 222}, {0, 599}}, 17, 200)},
+         true,
+         false},
+        {"a blended triangle over many new blocks at once",
+         grey,
+         {dots({{200, 100}, {330, 130}}, white),
+          wide_triangle({-50, 90}, {850, 100}, {410, 180}, 140)},
          true,
          false},
     };
