@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -928,6 +929,7 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
             I q, r, d, qd, rd;
             // Without a branch: whether the remainder runs over follows the
             // edge's slope from row to row, which no predictor guesses well.
+            I quotient() const { return q; }
             void next_row() {
                 q += qd;
                 r += rd;
@@ -936,25 +938,48 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
                 q -= over;
             }
         };
-        auto narrow = [](const bound& b) {
-            return run_bound{static_cast<I>(b.q), static_cast<I>(b.r), static_cast<I>(b.d),
-                             static_cast<I>(b.qd), static_cast<I>(b.rd)};
+        // On 32-bit numbers the quotient and the remainder share one 64-bit
+        // register, q * 2^32 + r (0 <= r < d < 2^31, so that r plus its step
+        // stays below 2^32 and never carries into q): half the registers
+        // the loop needs, which with three bounds is what keeps them all in
+        // registers. The same q and r, row for row.
+        struct packed_bound {
+            std::int64_t v;
+            std::uint32_t d;
+            std::int64_t step, carry; // qd * 2^32 + rd; 2^32 - d
+            I quotient() const { return static_cast<I>(v >> 32); }
+            void next_row() {
+                v += step;
+                const std::int64_t over =
+                    -static_cast<std::int64_t>(static_cast<std::uint32_t>(v) >= d);
+                v += carry & over;
+            }
         };
-        run_bound s0 = narrow(starts[0]), s1 = narrow(starts[1]);
-        run_bound e0 = narrow(ends[0]), e1 = narrow(ends[1]);
+        auto narrow = [](const bound& b) {
+            if constexpr (std::is_same_v<I, int>) {
+                constexpr std::int64_t one = std::int64_t{1} << 32;
+                return packed_bound{b.q * one + b.r, static_cast<std::uint32_t>(b.d),
+                                    b.qd * one + b.rd, one - b.d};
+            } else {
+                return run_bound{static_cast<I>(b.q), static_cast<I>(b.r), static_cast<I>(b.d),
+                                 static_cast<I>(b.qd), static_cast<I>(b.rd)};
+            }
+        };
+        auto s0 = narrow(starts[0]), s1 = narrow(starts[1]);
+        auto e0 = narrow(ends[0]), e1 = narrow(ends[1]);
         I lw0 = static_cast<I>(level_w0);
         const I ldw = static_cast<I>(level_dw);
         for (int y = box.y; y < box.y + box.h; ++y) {
-            I from = std::max(static_cast<I>(left), static_cast<I>(-s0.q));
-            I to = std::min(static_cast<I>(right), e0.q);
+            I from = std::max(static_cast<I>(left), static_cast<I>(-s0.quotient()));
+            I to = std::min(static_cast<I>(right), e0.quotient());
             s0.next_row();
             e0.next_row();
             if constexpr (decltype(two_starts)::value) {
-                from = std::max(from, static_cast<I>(-s1.q));
+                from = std::max(from, static_cast<I>(-s1.quotient()));
                 s1.next_row();
             }
             if constexpr (decltype(two_ends)::value) {
-                to = std::min(to, e1.q);
+                to = std::min(to, e1.quotient());
                 e1.next_row();
             }
             if constexpr (decltype(has_level)::value) {
