@@ -835,8 +835,12 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     };
     const long long area = cross(d0, d1, d2.x, d2.y);
     if (area == 0) return;
-    const long long min_x = std::min({d0.x, d1.x, d2.x}), max_x = std::max({d0.x, d1.x, d2.x});
-    const long long min_y = std::min({d0.y, d1.y, d2.y}), max_y = std::max({d0.y, d1.y, d2.y});
+    // Pairwise, which the compiler makes conditional moves; the lists'
+    // own min and max walk them with branches no predictor follows.
+    auto low = [](long long a, long long b, long long c) { return std::min(std::min(a, b), c); };
+    auto high = [](long long a, long long b, long long c) { return std::max(std::max(a, b), c); };
+    const long long min_x = low(d0.x, d1.x, d2.x), max_x = high(d0.x, d1.x, d2.x);
+    const long long min_y = low(d0.y, d1.y, d2.y), max_y = high(d0.y, d1.y, d2.y);
     rect box{static_cast<int>(min_x >> 1), static_cast<int>(min_y >> 1),
              static_cast<int>((max_x - min_x) >> 1), static_cast<int>((max_y - min_y) >> 1)};
     if (!clip_to_frame(box)) return;
@@ -880,10 +884,11 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
         e.r = w0 - e.q * e.d;
         e.qd = floor_div(dw, e.d);
         e.rd = dw - e.qd * e.d;
-        if (step > 0)
-            starts[n_starts++] = e;
-        else
-            ends[n_ends++] = e;
+        // A start or an end as the edge slopes, chosen without a branch.
+        const bool start = step > 0;
+        (start ? starts[n_starts] : ends[n_ends]) = e;
+        n_starts += start;
+        n_ends += !start;
     };
     add_edge(d1, d2);
     add_edge(d2, d0);
@@ -895,15 +900,13 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
     const bool copy = !blend || color.a == 255;
     // A small shape's rows are a few pixels to a few dozen, each of another
     // length: a loop's turns and its tail, guessed wrong row after row, cost
-    // more than the writing. Up to 32 pixels the run is written by four or
-    // eight stores of four pixels spread over it (overlapping, never
-    // beyond it), with no branch on its length within each size.
+    // more than the writing. From 4 to 32 pixels the run is written by
+    // eight stores of four pixels (overlapping, never beyond it), with no
+    // branch on its length: four step on from its start and four back from
+    // its end, each held within the run, which together cover it whole.
     auto fill_straight = [straight](std::uint32_t* d, int n) {
 #if defined(__SSE2__)
         const __m128i c = _mm_set1_epi32(static_cast<int>(straight));
-        // Half the stores step on from the start and half back from the
-        // end, each held within the run: together they cover it whole for
-        // any length up to eight times four, with no division to place them.
         auto spread = [&](int stores) {
             for (int k = 0; k < stores / 2; ++k) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d + std::min(4 * k, n - 4)), c);
@@ -913,6 +916,13 @@ void canvas::triangle(const fpoint& fa, const fpoint& fb, const fpoint& fc, rgba
         if (n >= 4 && n <= 16) return spread(4);
         if (n > 16 && n <= 32) return spread(8);
 #endif
+        if (n < 4) {
+            // The first, the middle and the last pixel: each of one to three.
+            d[0] = straight;
+            d[n / 2] = straight;
+            d[n - 1] = straight;
+            return;
+        }
         std::fill(d, d + n, straight);
     };
     const int left = box.x, right = box.x + box.w - 1;
