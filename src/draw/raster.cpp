@@ -346,7 +346,8 @@ std::uint32_t packed(rgba c) {
 }
 
 // The screen's rectangle as SDL intersects with it: false when nothing is left.
-bool clip_to_frame(rect& r) {
+// Inline: every triangle begins here, and the call cost as much as the test.
+inline __attribute__((always_inline)) bool clip_to_frame(rect& r) {
     if (r.w <= 0 || r.h <= 0) return false;
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     const int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
