@@ -275,13 +275,31 @@ __attribute__((target("avx2"))) inline __m256i alpha_16x(__m256i x) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xff), 0xff);
 }
 
+// Eight pixels `p` of a picture tinted by `m` (the tint's four channels in
+// 16-bit lanes) over the frame's `q`.
+__attribute__((target("avx2"))) inline __m256i tinted_over_avx2(__m256i p, __m256i q, __m256i m) {
+    const __m256i z = _mm256_setzero_si256(), ff = _mm256_set1_epi16(255);
+    const __m256i slo = div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), m));
+    const __m256i shi = div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), m));
+    const __m256i alo = alpha_16x(slo), ahi = alpha_16x(shi);
+    const __m256i lo = _mm256_add_epi16(
+        div255_16x(_mm256_mullo_epi16(slo, alo)),
+        div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(q, z), _mm256_xor_si256(alo, ff))));
+    const __m256i hi = _mm256_add_epi16(
+        div255_16x(_mm256_mullo_epi16(shi, ahi)),
+        div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(q, z), _mm256_xor_si256(ahi, ff))));
+    return _mm256_and_si256(_mm256_packus_epi16(lo, hi),
+                            _mm256_set1_epi32(static_cast<int>(rgb_mask)));
+}
+
 // Glyphs of the title's and the HUD's text: eight pixels at a time, as the
-// SSE2 loop does four, which takes the rest of the row.
+// SSE2 loop does four. The last one to seven pixels of a row (most glyph rows
+// are shorter than eight) are loaded and stored under a mask: the pixels past
+// the row are neither read nor written.
 __attribute__((target("avx2"))) void blit_tinted_avx2(std::uint32_t* d, const std::uint32_t* s,
                                                       int n, std::uint32_t mod) {
-    const __m256i z = _mm256_setzero_si256(), ff = _mm256_set1_epi16(255);
-    const __m256i m = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), z);
-    const __m256i keep = _mm256_set1_epi32(static_cast<int>(rgb_mask));
+    const __m256i m =
+        _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), _mm256_setzero_si256());
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -289,19 +307,15 @@ __attribute__((target("avx2"))) void blit_tinted_avx2(std::uint32_t* d, const st
         // Eight pixels of no coverage leave the frame as it is.
         if (_mm256_testz_si256(p, alpha)) continue;
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i slo = div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), m));
-        const __m256i shi = div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), m));
-        const __m256i alo = alpha_16x(slo), ahi = alpha_16x(shi);
-        const __m256i lo = _mm256_add_epi16(
-            div255_16x(_mm256_mullo_epi16(slo, alo)),
-            div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(q, z), _mm256_xor_si256(alo, ff))));
-        const __m256i hi = _mm256_add_epi16(
-            div255_16x(_mm256_mullo_epi16(shi, ahi)),
-            div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(q, z), _mm256_xor_si256(ahi, ff))));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                            _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), tinted_over_avx2(p, q, m));
     }
-    if (i < n) blit_tinted_sse2(d + i, s + i, n - i, mod);
+    if (i == n) return;
+    const __m256i in_row =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i p = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), in_row);
+    if (_mm256_testz_si256(p, alpha)) return;
+    const __m256i q = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), in_row);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), in_row, tinted_over_avx2(p, q, m));
 }
 #endif // x86
 #endif // SSE2
@@ -658,6 +672,29 @@ std::size_t run_end(std::span<const fpoint> p, std::size_t i, int x, int y) {
         ++j;
     return j;
 }
+
+// One past the last of the points from i on that lie one under the other down
+// column x from row y (a line straight down), as each is cut to its pixel. The
+// rows are counted unsigned: a coordinate cut to INT_MIN or near INT_MAX wraps
+// instead of overflowing.
+std::size_t column_end(std::span<const fpoint> p, std::size_t i, int x, int y) {
+    auto row_at = [y, i](std::size_t j) {
+        return static_cast<int>(static_cast<unsigned>(y) + static_cast<unsigned>(j - i));
+    };
+    std::size_t j = i + 1;
+#if defined(__SSE2__)
+    __m128i want = _mm_setr_epi32(x, row_at(j), x, row_at(j + 1));
+    const __m128i step = _mm_setr_epi32(0, 2, 0, 2);
+    for (; j + 2 <= p.size(); j += 2) {
+        const __m128i at = _mm_cvttps_epi32(_mm_loadu_ps(&p[j].x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(at, want)) != 0xffff) break;
+        want = _mm_add_epi32(want, step);
+    }
+#endif
+    while (j < p.size() && static_cast<int>(p[j].x) == x && static_cast<int>(p[j].y) == row_at(j))
+        ++j;
+    return j;
+}
 } // namespace
 
 void canvas::points(std::span<const fpoint> p, rgba c) {
@@ -666,14 +703,87 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
     const std::uint32_t s = pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
     std::uint32_t over_clear = 0; // what the points make of the clear's colour, once needed
     bool over_known = false;
+    auto know_over_clear = [&] {
+        if (c.a == 255 || over_known) return;
+        over_clear = cleared_;
+        fill_blend_scalar(&over_clear, 1, s, inva);
+        over_known = true;
+    };
+    // Rows y0 to y1 - 1 of column x (within the frame), a point each, top down.
+    auto column = [&](int x, int y0, int y1) {
+        const blocks m = blocks_of(x, x + 1);
+        std::uint32_t* d = px_ + static_cast<std::size_t>(y0) * width + x;
+#if defined(__SSE2__)
+        // A point in a block that does not hold the clear's colour yet (the
+        // frame's sides, the prism's edges): the block's one line of memory
+        // is written whole, the point in it, in four stores: no read of the
+        // line, and none of the string stores' start-up for so few bytes.
+        // Down a column the line is the same every row: it is made once.
+        static_assert(block == 16);
+        alignas(16) std::uint32_t line[block];
+        bool line_made = false;
+        const int at = x % block;
+#endif
+        for (int y = y0; y < y1; ++y, d += width) {
+            const auto row = static_cast<std::size_t>(y);
+            const bool fresh = clear_known_ && (m & drawn_[row]) == 0;
+            if (fresh) know_over_clear();
+            const std::uint32_t value = c.a == 255 ? s : over_clear;
+#if defined(__SSE2__)
+            const blocks held = held_colour_ == cleared_ ? held_[row] : 0u;
+            if (fresh && !(held & m)) {
+                if (!line_made) {
+                    std::fill(line, line + block, cleared_);
+                    line[at] = value;
+                    line_made = true;
+                }
+                std::uint32_t* to = d - at;
+                for (int k = 0; k < block; k += 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(line + k)));
+                drawn_[row] |= m;
+                held_[row] &= ~m;
+                continue;
+            }
+#endif
+            mark_drawn_blocks(y, m);
+            if (c.a == 255 || fresh)
+                *d = value;
+            else
+                fill_blend_scalar(d, 1, s, inva);
+        }
+    };
     for (std::size_t i = 0; i < p.size();) {
         const int x = static_cast<int>(p[i].x), y = static_cast<int>(p[i].y);
+        if (i + 1 < p.size() && static_cast<int>(p[i + 1].x) == x) {
+            // Points one under the other (a line straight down: the frame's
+            // sides, the prism's edges) are each a different pixel, taken
+            // down the column in one go.
+            const std::size_t j = column_end(p, i, x, y);
+            if (j - i > 1) {
+                const auto n = static_cast<unsigned>(j - i);
+                i = j;
+                if (x < 0 || x >= width) continue;
+                // The rows on screen, from y; counted unsigned as column_end does.
+                const unsigned skip = y < 0 ? std::min(n, 0u - static_cast<unsigned>(y)) : 0u;
+                const unsigned top = static_cast<unsigned>(y) + skip;
+                const unsigned rows = top >= static_cast<unsigned>(height)
+                                          ? 0u
+                                          : std::min(n - skip, static_cast<unsigned>(height) - top);
+                column(x, static_cast<int>(top), static_cast<int>(top + rows));
+                continue;
+            }
+        }
         // Points side by side along a row (a line straight across) are each
         // a different pixel, blended once: the run is blended as a span.
         std::size_t j = run_end(p, i, x, y);
         const int from = std::max(x, 0), to = std::min(x + static_cast<int>(j - i), width);
         i = j;
         if (y < 0 || y >= height || from >= to) continue;
+        if (to - from == 1) { // a lone point: as a column one row long
+            column(from, y, y + 1);
+            continue;
+        }
         const blocks m = blocks_of(from, to);
         // Blocks nothing drew on yet hold the clear's colour once given it:
         // what the points make of it is known without reading them back (a
@@ -681,35 +791,8 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
         const auto row = static_cast<std::size_t>(y);
         const bool fresh = clear_known_ && (m & drawn_[row]) == 0;
         std::uint32_t* d = &px_[row * width + from];
-        if (c.a != 255 && fresh && !over_known) {
-            over_clear = cleared_;
-            fill_blend_scalar(&over_clear, 1, s, inva);
-            over_known = true;
-        }
+        if (fresh) know_over_clear();
         const std::uint32_t value = c.a == 255 ? s : over_clear;
-#if defined(__SSE2__)
-        if (fresh && to - from == 1) {
-            // A lone point in a block that does not hold the clear's colour
-            // yet (a line down the rows: the frame's sides, the prism's
-            // edges): the block's one line of memory is written whole, the
-            // point in it, in four stores: no read of the line, and none of
-            // the string stores' start-up for so few bytes.
-            const blocks held = held_colour_ == cleared_ ? held_[row] : 0u;
-            std::uint32_t* line = d - from % block;
-            if (!(held & m)) {
-                static_assert(block == 16);
-                alignas(16) std::uint32_t px[block];
-                std::fill(px, px + block, cleared_);
-                px[from % block] = value;
-                for (int k = 0; k < block; k += 4)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k),
-                                     _mm_load_si128(reinterpret_cast<const __m128i*>(px + k)));
-                drawn_[row] |= m;
-                held_[row] &= ~m;
-                continue;
-            }
-        }
-#endif
         if (fresh && to - from >= block) {
             // A line across blocks (the floor's, the frame's top and bottom):
             // the clear's colour goes only beside it, where the blocks at its
@@ -727,13 +810,10 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
             continue;
         }
         mark_drawn_blocks(y, m);
-        if (c.a == 255 || fresh) {
+        if (c.a == 255 || fresh)
             std::fill(d, d + (to - from), value);
-        } else if (to - from == 1) { // a lone point (a line down the rows): no loop to set up
-            fill_blend_scalar(d, 1, s, inva);
-        } else {
+        else
             run.fill_blend(d, to - from, s, inva);
-        }
     }
 }
 
