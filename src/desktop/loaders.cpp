@@ -66,7 +66,10 @@ font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size) {
         std::vector<unsigned char> cov;
     };
     std::vector<bitmap> bitmaps(128);
-    const int atlas_w = 1024;
+    // Not a multiple of 4096 bytes to a row: a glyph's rows, read one under
+    // the other every time it is drawn, would all fall in the same few sets
+    // of the processor's first cache and push each other out of it.
+    const int atlas_w = 1040;
     int x = 0, y = 0, row_h = 0;
     for (int ch = 32; ch < 127; ++ch) {
         if (FT_Load_Char(face, static_cast<FT_ULong>(ch), FT_LOAD_RENDER) != 0) continue;
