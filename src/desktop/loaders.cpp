@@ -110,6 +110,13 @@ font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size) {
                     cov ? (cov << 24) | 0xffffffu : 0u;
             }
     }
+    for (int ch = 32; ch < 127; ++ch) {
+        glyph_box& g = data->glyphs[ch];
+        const bitmap& bm = bitmaps[static_cast<std::size_t>(ch)];
+        if (!g.present || bm.cov.empty()) continue;
+        g.coverage_at = static_cast<long>(data->coverage.size());
+        data->coverage.insert(data->coverage.end(), bm.cov.begin(), bm.cov.end());
+    }
     data->atlas_pixels = std::move(argb);
     data->atlas_w = atlas_w;
     data->atlas_h = atlas_h;

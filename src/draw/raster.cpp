@@ -107,6 +107,20 @@ void blit_tinted_scalar(std::uint32_t* d, const std::uint32_t* s, int n, std::ui
     }
 }
 
+// A font's glyph, tinted: its pixels are white with the coverage `c` as alpha,
+// a byte each. White where the coverage is 0 too: alpha 0 leaves the frame as
+// it is whatever the colour.
+constexpr std::uint32_t white = rgb_mask;
+inline std::uint32_t glyph_pixel(std::uint8_t c) {
+    return static_cast<std::uint32_t>(c) << 24 | white;
+}
+void blit_coverage_scalar(std::uint32_t* d, const std::uint8_t* c, int n, std::uint32_t mod) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = glyph_pixel(c[i]);
+        blit_tinted_scalar(d + i, &p, 1, mod);
+    }
+}
+
 #if defined(__SSE2__)
 // ---- SSE2: four pixels at a time, each channel in a 16-bit lane ----
 
@@ -195,9 +209,24 @@ void blit_over_sse2(std::uint32_t* d, const std::uint32_t* s, int n) {
                   [](std::uint32_t* dd, const std::uint32_t* ss) { blit_over_sse2(dd, ss, 4); });
 }
 
-void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
+// Four pixels `p` of a picture tinted by `m` (the tint's four channels in
+// 16-bit lanes) over the frame's `q`.
+inline __m128i tinted_over_sse2(__m128i p, __m128i q, __m128i m) {
     const __m128i z = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
-    const __m128i m = lanes_of(mod), keep = _mm_set1_epi32(static_cast<int>(rgb_mask));
+    const __m128i slo = div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), m));
+    const __m128i shi = div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), m));
+    const __m128i alo = alpha_16(slo), ahi = alpha_16(shi);
+    const __m128i lo =
+        _mm_add_epi16(div255_16(_mm_mullo_epi16(slo, alo)),
+                      div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, z), _mm_xor_si128(alo, ff))));
+    const __m128i hi =
+        _mm_add_epi16(div255_16(_mm_mullo_epi16(shi, ahi)),
+                      div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(q, z), _mm_xor_si128(ahi, ff))));
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(rgb_mask)));
+}
+
+void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
+    const __m128i z = _mm_setzero_si128(), m = lanes_of(mod);
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -206,22 +235,39 @@ void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint
         // as it is (x * 255 / 255 is x; the top byte is no part of the picture).
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), z)) == 0xffff) continue;
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i slo = div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), m));
-        const __m128i shi = div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), m));
-        const __m128i alo = alpha_16(slo), ahi = alpha_16(shi);
-        const __m128i lo = _mm_add_epi16(
-            div255_16(_mm_mullo_epi16(slo, alo)),
-            div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, z), _mm_xor_si128(alo, ff))));
-        const __m128i hi = _mm_add_epi16(
-            div255_16(_mm_mullo_epi16(shi, ahi)),
-            div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(q, z), _mm_xor_si128(ahi, ff))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                         _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), tinted_over_sse2(p, q, m));
     }
     if (i < n)
         with_tail(d + i, s + i, n - i, [mod](std::uint32_t* dd, const std::uint32_t* ss) {
             blit_tinted_sse2(dd, ss, 4, mod);
         });
+}
+
+// Four bytes of coverage as four of a glyph's pixels.
+inline __m128i glyph_pixels_sse2(std::uint32_t four) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i c =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), z), z);
+    return _mm_or_si128(_mm_slli_epi32(c, 24), _mm_set1_epi32(static_cast<int>(white)));
+}
+
+void blit_coverage_sse2(std::uint32_t* d, const std::uint8_t* c, int n, std::uint32_t mod) {
+    const __m128i m = lanes_of(mod);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, c + i, sizeof four);
+        if (four == 0) continue; // no coverage: the frame stays as it is
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         tinted_over_sse2(glyph_pixels_sse2(four), q, m));
+    }
+    if (i < n) {
+        std::uint32_t px[4];
+        for (int k = 0; k < n - i; ++k)
+            px[k] = glyph_pixel(c[i + k]);
+        blit_tinted_sse2(d + i, px, n - i, mod);
+    }
 }
 
 // ---- AVX2: eight pixels at a time, where the frame-wide loops spend their time ----
@@ -317,6 +363,40 @@ __attribute__((target("avx2"))) void blit_tinted_avx2(std::uint32_t* d, const st
     const __m256i q = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), in_row);
     _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), in_row, tinted_over_avx2(p, q, m));
 }
+
+// Eight bytes of coverage as eight of a glyph's pixels.
+__attribute__((target("avx2"))) inline __m256i glyph_pixels_avx2(std::uint64_t eight) {
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight)));
+    return _mm256_or_si256(_mm256_slli_epi32(c, 24), _mm256_set1_epi32(static_cast<int>(white)));
+}
+
+// A glyph from its coverage, a byte a pixel: a quarter of the memory its
+// pixels take, read every time it is drawn (and seldom still in the cache
+// from the frame before). The last one to seven pixels as the tinted loop
+// takes them, under a mask.
+__attribute__((target("avx2"))) void blit_coverage_avx2(std::uint32_t* d, const std::uint8_t* c,
+                                                        int n, std::uint32_t mod) {
+    const __m256i m =
+        _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), _mm256_setzero_si256());
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, c + i, sizeof eight);
+        if (eight == 0) continue; // no coverage: the frame stays as it is
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            tinted_over_avx2(glyph_pixels_avx2(eight), q, m));
+    }
+    if (i == n) return;
+    std::uint64_t rest = 0;
+    std::memcpy(&rest, c + i, static_cast<std::size_t>(n - i));
+    if (rest == 0) return;
+    const __m256i in_row =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i q = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), in_row);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), in_row,
+                           tinted_over_avx2(glyph_pixels_avx2(rest), q, m));
+}
 #endif // x86
 #endif // SSE2
 
@@ -325,19 +405,23 @@ struct loops {
     void (*over_blend)(std::uint32_t*, int, std::uint32_t, unsigned);
     void (*blit_over)(std::uint32_t*, const std::uint32_t*, int);
     void (*blit_tinted)(std::uint32_t*, const std::uint32_t*, int, std::uint32_t);
+    void (*blit_coverage)(std::uint32_t*, const std::uint8_t*, int, std::uint32_t);
 };
 
 loops loops_for(simd s) {
 #if defined(VOLTRANE_AVX2)
     if (s == simd::avx2)
-        return {fill_blend_avx2, over_blend_avx2, blit_over_sse2, blit_tinted_avx2};
+        return {fill_blend_avx2, over_blend_avx2, blit_over_sse2, blit_tinted_avx2,
+                blit_coverage_avx2};
 #endif
 #if defined(__SSE2__)
     if (s == simd::sse2)
-        return {fill_blend_sse2, over_blend_sse2, blit_over_sse2, blit_tinted_sse2};
+        return {fill_blend_sse2, over_blend_sse2, blit_over_sse2, blit_tinted_sse2,
+                blit_coverage_sse2};
 #endif
     (void)s;
-    return {fill_blend_scalar, over_blend_scalar, blit_over_scalar, blit_tinted_scalar};
+    return {fill_blend_scalar, over_blend_scalar, blit_over_scalar, blit_tinted_scalar,
+            blit_coverage_scalar};
 }
 
 simd detect() {
@@ -1122,7 +1206,8 @@ void canvas::geometry(std::span<const vertex> v, std::span<const int> indices, b
 }
 
 void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod,
-                  const std::int32_t* lit) {
+                  const std::int32_t* lit, const std::uint8_t* coverage) {
+    const int coverage_pitch = sw;
     // Clipped to the frame the way SDL clips a blit.
     int sx = 0, sy = 0;
     if (dx < 0) {
@@ -1151,7 +1236,11 @@ void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int d
         const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + from;
         mark_drawn(dy + row, dx + (from - sx), dx + (to - sx));
         std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx + (from - sx)];
-        if (tinted)
+        if (tinted && coverage)
+            run.blit_coverage(
+                d, coverage + static_cast<std::ptrdiff_t>(sy + row) * coverage_pitch + from,
+                to - from, m);
+        else if (tinted)
             run.blit_tinted(d, s, to - from, m);
         else
             run.blit_over(d, s, to - from);
@@ -1180,7 +1269,11 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
               dst.y + dst.h > 0))
             return;
         const bool whole = part.w == pic.w && part.h == pic.h;
-        blit(from, pic.w, dw, dh, dx, dy, mod, whole ? pic.lit : nullptr);
+        // The coverage is that of the part asked for: of no use if that was
+        // cut to the picture.
+        const bool as_asked = part.x == src.x && part.y == src.y && part.w == src.w;
+        blit(from, pic.w, dw, dh, dx, dy, mod, whole ? pic.lit : nullptr,
+             as_asked ? pic.coverage : nullptr);
         return;
     }
     std::uint64_t angle_bits = 0;

@@ -468,8 +468,12 @@ TEST_P(RasterOracle, GlyphsOfBothFonts) {
                                 static_cast<float>(g.src.w), static_cast<float>(g.src.h)};
         const rgba mod =
             any(0, 3) == 0 ? rgba{255, 255, 255, 255} : rgba{byte(), byte(), byte(), alpha()};
+        // From the atlas's pixels, or from the glyph's coverage as text draws it.
+        raster::picture atlas = atlas_of(f);
+        if (any(0, 1) && g.coverage_at >= 0)
+            atlas.coverage = f.data->coverage.data() + g.coverage_at;
         both([&](raster::target& t) {
-            t.copy(atlas_of(f), {g.src.x, g.src.y, g.src.w, g.src.h}, dst, 0.0, {0, 0}, mod);
+            t.copy(atlas, {g.src.x, g.src.y, g.src.w, g.src.h}, dst, 0.0, {0, 0}, mod);
         });
     }
     expect_same("glyphs");
@@ -501,6 +505,35 @@ TEST_P(RasterOracle, TintedRowsOfEveryLengthAndOffset) {
             both([&](raster::target& t) { t.copy(pic, part, dst, 0.0, {0, 0}, mod); });
         }
     expect_same("tinted rows");
+    // The same from a glyph's coverage: white pixels, the coverage as alpha,
+    // in stretches with none, the coverage of each part read in their place.
+    std::vector<std::uint32_t> white(px.size());
+    for (std::size_t i = 0; i < white.size();) {
+        const int stretch = any(1, 12);
+        const bool lit = any(0, 2) != 0;
+        for (int k = 0; k < stretch && i < white.size(); ++k, ++i)
+            white[i] = lit ? static_cast<std::uint32_t>(any(1, 255)) << 24 | 0xffffffu : 0u;
+    }
+    raster::picture glyph{white.data(), w, h};
+    for (int n = 1; n <= 40; ++n)
+        for (int offset = 0; offset < 8; ++offset) {
+            const rgba mod{byte(), byte(), byte(), any(0, 1) ? alpha() : std::uint8_t{255}};
+            const raster::rect part{any(0, w - n), any(0, h - 4), n, 4};
+            std::vector<std::uint8_t> coverage;
+            for (int y = part.y; y < part.y + part.h; ++y)
+                for (int x = part.x; x < part.x + part.w; ++x)
+                    coverage.push_back(static_cast<std::uint8_t>(white[y * w + x] >> 24));
+            glyph.coverage = coverage.data();
+            // Across the screen's left and right edges too, where only part
+            // of each row is drawn.
+            const float x = offset == 7   ? static_cast<float>(-n / 2)
+                            : offset == 6 ? static_cast<float>(800 - n / 2)
+                                          : static_cast<float>(16 * offset + 8 * (n % 2) + offset);
+            const raster::frect dst{x, static_cast<float>(5 * n + 300), static_cast<float>(n),
+                                    4.0f};
+            both([&](raster::target& t) { t.copy(glyph, part, dst, 0.0, {0, 0}, mod); });
+        }
+    expect_same("tinted rows from a coverage");
 }
 
 // A clear writes its colour only where something is then drawn, and a blended
