@@ -66,7 +66,10 @@ font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size) {
         std::vector<unsigned char> cov;
     };
     std::vector<bitmap> bitmaps(128);
-    const int atlas_w = 1024;
+    // Not a multiple of 4096 bytes to a row: a glyph's rows, read one under
+    // the other every time it is drawn, would all fall in the same few sets
+    // of the processor's first cache and push each other out of it.
+    const int atlas_w = 1040;
     int x = 0, y = 0, row_h = 0;
     for (int ch = 32; ch < 127; ++ch) {
         if (FT_Load_Char(face, static_cast<FT_ULong>(ch), FT_LOAD_RENDER) != 0) continue;
@@ -106,6 +109,13 @@ font load_font(std::span<const unsigned char> ttf_bytes, int pixel_size) {
                 argb[static_cast<std::size_t>(g.src.y + r) * atlas_w + g.src.x + c] =
                     cov ? (cov << 24) | 0xffffffu : 0u;
             }
+    }
+    for (int ch = 32; ch < 127; ++ch) {
+        glyph_box& g = data->glyphs[ch];
+        const bitmap& bm = bitmaps[static_cast<std::size_t>(ch)];
+        if (!g.present || bm.cov.empty()) continue;
+        g.coverage_at = static_cast<long>(data->coverage.size());
+        data->coverage.insert(data->coverage.end(), bm.cov.begin(), bm.cov.end());
     }
     data->atlas_pixels = std::move(argb);
     data->atlas_w = atlas_w;

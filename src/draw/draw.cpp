@@ -492,7 +492,8 @@ void text(std::string_view s, float x, float y) {
                                     baseline - static_cast<float>(g.top),
                                     static_cast<float>(g.src.w), static_cast<float>(g.src.h)};
             if (!shortcuts || box_on_screen(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h))
-                copy_tinted({f->atlas_pixels.data(), f->atlas_w, f->atlas_h},
+                copy_tinted({f->atlas_pixels.data(), f->atlas_w, f->atlas_h, nullptr,
+                             g.coverage_at < 0 ? nullptr : f->coverage.data() + g.coverage_at},
                             {g.src.x, g.src.y, g.src.w, g.src.h}, dst, 0.0, {0, 0});
         }
         pen += g.advance;

@@ -47,11 +47,16 @@ struct glyph_box {
     int top = 0;        // from the baseline up to the bitmap's top edge
     long advance = 0;   // 26.6 fixed point
     bool present = false;
+    // Where its coverage starts in the font's `coverage`; -1 for none.
+    long coverage_at = -1;
 };
 
 struct font_data {
     std::vector<std::uint32_t> atlas_pixels; // ARGB8888: white, the coverage as alpha
     int atlas_w = 0, atlas_h = 0;
+    // Each glyph's coverage (its atlas pixels' alpha), row after row, one
+    // glyph after another; or empty: text is then drawn from the atlas.
+    std::vector<std::uint8_t> coverage;
     int ascender = 0; // from the top of the line down to the baseline
     glyph_box glyphs[128];
 };

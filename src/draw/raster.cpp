@@ -108,6 +108,20 @@ void blit_tinted_scalar(std::uint32_t* d, const std::uint32_t* s, int n, std::ui
     }
 }
 
+// A font's glyph, tinted: its pixels are white with the coverage `c` as alpha,
+// a byte each. White where the coverage is 0 too: alpha 0 leaves the frame as
+// it is whatever the colour.
+constexpr std::uint32_t white = rgb_mask;
+inline std::uint32_t glyph_pixel(std::uint8_t c) {
+    return static_cast<std::uint32_t>(c) << 24 | white;
+}
+void blit_coverage_scalar(std::uint32_t* d, const std::uint8_t* c, int n, std::uint32_t mod) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = glyph_pixel(c[i]);
+        blit_tinted_scalar(d + i, &p, 1, mod);
+    }
+}
+
 #if defined(__SSE2__)
 // ---- SSE2: four pixels at a time, each channel in a 16-bit lane ----
 
@@ -196,9 +210,24 @@ void blit_over_sse2(std::uint32_t* d, const std::uint32_t* s, int n) {
                   [](std::uint32_t* dd, const std::uint32_t* ss) { blit_over_sse2(dd, ss, 4); });
 }
 
-void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
+// Four pixels `p` of a picture tinted by `m` (the tint's four channels in
+// 16-bit lanes) over the frame's `q`.
+inline __m128i tinted_over_sse2(__m128i p, __m128i q, __m128i m) {
     const __m128i z = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
-    const __m128i m = lanes_of(mod), keep = _mm_set1_epi32(static_cast<int>(rgb_mask));
+    const __m128i slo = div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), m));
+    const __m128i shi = div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), m));
+    const __m128i alo = alpha_16(slo), ahi = alpha_16(shi);
+    const __m128i lo =
+        _mm_add_epi16(div255_16(_mm_mullo_epi16(slo, alo)),
+                      div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, z), _mm_xor_si128(alo, ff))));
+    const __m128i hi =
+        _mm_add_epi16(div255_16(_mm_mullo_epi16(shi, ahi)),
+                      div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(q, z), _mm_xor_si128(ahi, ff))));
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(rgb_mask)));
+}
+
+void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t mod) {
+    const __m128i z = _mm_setzero_si128(), m = lanes_of(mod);
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -207,22 +236,39 @@ void blit_tinted_sse2(std::uint32_t* d, const std::uint32_t* s, int n, std::uint
         // as it is (x * 255 / 255 is x; the top byte is no part of the picture).
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), z)) == 0xffff) continue;
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i slo = div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, z), m));
-        const __m128i shi = div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, z), m));
-        const __m128i alo = alpha_16(slo), ahi = alpha_16(shi);
-        const __m128i lo = _mm_add_epi16(
-            div255_16(_mm_mullo_epi16(slo, alo)),
-            div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, z), _mm_xor_si128(alo, ff))));
-        const __m128i hi = _mm_add_epi16(
-            div255_16(_mm_mullo_epi16(shi, ahi)),
-            div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(q, z), _mm_xor_si128(ahi, ff))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                         _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), tinted_over_sse2(p, q, m));
     }
     if (i < n)
         with_tail(d + i, s + i, n - i, [mod](std::uint32_t* dd, const std::uint32_t* ss) {
             blit_tinted_sse2(dd, ss, 4, mod);
         });
+}
+
+// Four bytes of coverage as four of a glyph's pixels.
+inline __m128i glyph_pixels_sse2(std::uint32_t four) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i c =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), z), z);
+    return _mm_or_si128(_mm_slli_epi32(c, 24), _mm_set1_epi32(static_cast<int>(white)));
+}
+
+void blit_coverage_sse2(std::uint32_t* d, const std::uint8_t* c, int n, std::uint32_t mod) {
+    const __m128i m = lanes_of(mod);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, c + i, sizeof four);
+        if (four == 0) continue; // no coverage: the frame stays as it is
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         tinted_over_sse2(glyph_pixels_sse2(four), q, m));
+    }
+    if (i < n) {
+        std::uint32_t px[4];
+        for (int k = 0; k < n - i; ++k)
+            px[k] = glyph_pixel(c[i + k]);
+        blit_tinted_sse2(d + i, px, n - i, mod);
+    }
 }
 
 // ---- AVX2: eight pixels at a time, where the frame-wide loops spend their time ----
@@ -276,13 +322,31 @@ __attribute__((target("avx2"))) inline __m256i alpha_16x(__m256i x) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xff), 0xff);
 }
 
+// Eight pixels `p` of a picture tinted by `m` (the tint's four channels in
+// 16-bit lanes) over the frame's `q`.
+__attribute__((target("avx2"))) inline __m256i tinted_over_avx2(__m256i p, __m256i q, __m256i m) {
+    const __m256i z = _mm256_setzero_si256(), ff = _mm256_set1_epi16(255);
+    const __m256i slo = div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), m));
+    const __m256i shi = div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), m));
+    const __m256i alo = alpha_16x(slo), ahi = alpha_16x(shi);
+    const __m256i lo = _mm256_add_epi16(
+        div255_16x(_mm256_mullo_epi16(slo, alo)),
+        div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(q, z), _mm256_xor_si256(alo, ff))));
+    const __m256i hi = _mm256_add_epi16(
+        div255_16x(_mm256_mullo_epi16(shi, ahi)),
+        div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(q, z), _mm256_xor_si256(ahi, ff))));
+    return _mm256_and_si256(_mm256_packus_epi16(lo, hi),
+                            _mm256_set1_epi32(static_cast<int>(rgb_mask)));
+}
+
 // Glyphs of the title's and the HUD's text: eight pixels at a time, as the
-// SSE2 loop does four, which takes the rest of the row.
+// SSE2 loop does four. The last one to seven pixels of a row (most glyph rows
+// are shorter than eight) are loaded and stored under a mask: the pixels past
+// the row are neither read nor written.
 __attribute__((target("avx2"))) void blit_tinted_avx2(std::uint32_t* d, const std::uint32_t* s,
                                                       int n, std::uint32_t mod) {
-    const __m256i z = _mm256_setzero_si256(), ff = _mm256_set1_epi16(255);
-    const __m256i m = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), z);
-    const __m256i keep = _mm256_set1_epi32(static_cast<int>(rgb_mask));
+    const __m256i m =
+        _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), _mm256_setzero_si256());
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -290,19 +354,49 @@ __attribute__((target("avx2"))) void blit_tinted_avx2(std::uint32_t* d, const st
         // Eight pixels of no coverage leave the frame as it is.
         if (_mm256_testz_si256(p, alpha)) continue;
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i slo = div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), m));
-        const __m256i shi = div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), m));
-        const __m256i alo = alpha_16x(slo), ahi = alpha_16x(shi);
-        const __m256i lo = _mm256_add_epi16(
-            div255_16x(_mm256_mullo_epi16(slo, alo)),
-            div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(q, z), _mm256_xor_si256(alo, ff))));
-        const __m256i hi = _mm256_add_epi16(
-            div255_16x(_mm256_mullo_epi16(shi, ahi)),
-            div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(q, z), _mm256_xor_si256(ahi, ff))));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                            _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), tinted_over_avx2(p, q, m));
     }
-    if (i < n) blit_tinted_sse2(d + i, s + i, n - i, mod);
+    if (i == n) return;
+    const __m256i in_row =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i p = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), in_row);
+    if (_mm256_testz_si256(p, alpha)) return;
+    const __m256i q = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), in_row);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), in_row, tinted_over_avx2(p, q, m));
+}
+
+// Eight bytes of coverage as eight of a glyph's pixels.
+__attribute__((target("avx2"))) inline __m256i glyph_pixels_avx2(std::uint64_t eight) {
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight)));
+    return _mm256_or_si256(_mm256_slli_epi32(c, 24), _mm256_set1_epi32(static_cast<int>(white)));
+}
+
+// A glyph from its coverage, a byte a pixel: a quarter of the memory its
+// pixels take, read every time it is drawn (and seldom still in the cache
+// from the frame before). The last one to seven pixels as the tinted loop
+// takes them, under a mask.
+__attribute__((target("avx2"))) void blit_coverage_avx2(std::uint32_t* d, const std::uint8_t* c,
+                                                        int n, std::uint32_t mod) {
+    const __m256i m =
+        _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), _mm256_setzero_si256());
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, c + i, sizeof eight);
+        if (eight == 0) continue; // no coverage: the frame stays as it is
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            tinted_over_avx2(glyph_pixels_avx2(eight), q, m));
+    }
+    if (i == n) return;
+    std::uint64_t rest = 0;
+    std::memcpy(&rest, c + i, static_cast<std::size_t>(n - i));
+    if (rest == 0) return;
+    const __m256i in_row =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i q = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), in_row);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), in_row,
+                           tinted_over_avx2(glyph_pixels_avx2(rest), q, m));
 }
 #endif // x86
 #endif // SSE2
@@ -312,19 +406,23 @@ struct loops {
     void (*over_blend)(std::uint32_t*, int, std::uint32_t, unsigned);
     void (*blit_over)(std::uint32_t*, const std::uint32_t*, int);
     void (*blit_tinted)(std::uint32_t*, const std::uint32_t*, int, std::uint32_t);
+    void (*blit_coverage)(std::uint32_t*, const std::uint8_t*, int, std::uint32_t);
 };
 
 loops loops_for(simd s) {
 #if defined(VOLTRANE_AVX2)
     if (s == simd::avx2)
-        return {fill_blend_avx2, over_blend_avx2, blit_over_sse2, blit_tinted_avx2};
+        return {fill_blend_avx2, over_blend_avx2, blit_over_sse2, blit_tinted_avx2,
+                blit_coverage_avx2};
 #endif
 #if defined(__SSE2__)
     if (s == simd::sse2)
-        return {fill_blend_sse2, over_blend_sse2, blit_over_sse2, blit_tinted_sse2};
+        return {fill_blend_sse2, over_blend_sse2, blit_over_sse2, blit_tinted_sse2,
+                blit_coverage_sse2};
 #endif
     (void)s;
-    return {fill_blend_scalar, over_blend_scalar, blit_over_scalar, blit_tinted_scalar};
+    return {fill_blend_scalar, over_blend_scalar, blit_over_scalar, blit_tinted_scalar,
+            blit_coverage_scalar};
 }
 
 simd detect() {
@@ -680,6 +778,29 @@ std::size_t run_end(std::span<const fpoint> p, std::size_t i, int x, int y) {
         ++j;
     return j;
 }
+
+// One past the last of the points from i on that lie one under the other down
+// column x from row y (a line straight down), as each is cut to its pixel. The
+// rows are counted unsigned: a coordinate cut to INT_MIN or near INT_MAX wraps
+// instead of overflowing.
+std::size_t column_end(std::span<const fpoint> p, std::size_t i, int x, int y) {
+    auto row_at = [y, i](std::size_t j) {
+        return static_cast<int>(static_cast<unsigned>(y) + static_cast<unsigned>(j - i));
+    };
+    std::size_t j = i + 1;
+#if defined(__SSE2__)
+    __m128i want = _mm_setr_epi32(x, row_at(j), x, row_at(j + 1));
+    const __m128i step = _mm_setr_epi32(0, 2, 0, 2);
+    for (; j + 2 <= p.size(); j += 2) {
+        const __m128i at = _mm_cvttps_epi32(_mm_loadu_ps(&p[j].x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(at, want)) != 0xffff) break;
+        want = _mm_add_epi32(want, step);
+    }
+#endif
+    while (j < p.size() && static_cast<int>(p[j].x) == x && static_cast<int>(p[j].y) == row_at(j))
+        ++j;
+    return j;
+}
 } // namespace
 
 void canvas::points(std::span<const fpoint> p, rgba c) {
@@ -688,14 +809,87 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
     const std::uint32_t s = pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a));
     std::uint32_t over_clear = 0; // what the points make of the clear's colour, once needed
     bool over_known = false;
+    auto know_over_clear = [&] {
+        if (c.a == 255 || over_known) return;
+        over_clear = cleared_;
+        fill_blend_scalar(&over_clear, 1, s, inva);
+        over_known = true;
+    };
+    // Rows y0 to y1 - 1 of column x (within the frame), a point each, top down.
+    auto column = [&](int x, int y0, int y1) {
+        const blocks m = blocks_of(x, x + 1);
+        std::uint32_t* d = px_ + static_cast<std::size_t>(y0) * width + x;
+#if defined(__SSE2__)
+        // A point in a block that does not hold the clear's colour yet (the
+        // frame's sides, the prism's edges): the block's one line of memory
+        // is written whole, the point in it, in four stores: no read of the
+        // line, and none of the string stores' start-up for so few bytes.
+        // Down a column the line is the same every row: it is made once.
+        static_assert(block == 16);
+        alignas(16) std::uint32_t line[block];
+        bool line_made = false;
+        const int at = x % block;
+#endif
+        for (int y = y0; y < y1; ++y, d += width) {
+            const auto row = static_cast<std::size_t>(y);
+            const bool fresh = clear_known_ && (m & drawn_[row]) == 0;
+            if (fresh) know_over_clear();
+            const std::uint32_t value = c.a == 255 ? s : over_clear;
+#if defined(__SSE2__)
+            const blocks held = held_colour_ == cleared_ ? held_[row] : 0u;
+            if (fresh && !(held & m)) {
+                if (!line_made) {
+                    std::fill(line, line + block, cleared_);
+                    line[at] = value;
+                    line_made = true;
+                }
+                std::uint32_t* to = d - at;
+                for (int k = 0; k < block; k += 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(line + k)));
+                drawn_[row] |= m;
+                held_[row] &= ~m;
+                continue;
+            }
+#endif
+            mark_drawn_blocks(y, m);
+            if (c.a == 255 || fresh)
+                *d = value;
+            else
+                fill_blend_scalar(d, 1, s, inva);
+        }
+    };
     for (std::size_t i = 0; i < p.size();) {
         const int x = static_cast<int>(p[i].x), y = static_cast<int>(p[i].y);
+        if (i + 1 < p.size() && static_cast<int>(p[i + 1].x) == x) {
+            // Points one under the other (a line straight down: the frame's
+            // sides, the prism's edges) are each a different pixel, taken
+            // down the column in one go.
+            const std::size_t j = column_end(p, i, x, y);
+            if (j - i > 1) {
+                const auto n = static_cast<unsigned>(j - i);
+                i = j;
+                if (x < 0 || x >= width) continue;
+                // The rows on screen, from y; counted unsigned as column_end does.
+                const unsigned skip = y < 0 ? std::min(n, 0u - static_cast<unsigned>(y)) : 0u;
+                const unsigned top = static_cast<unsigned>(y) + skip;
+                const unsigned rows = top >= static_cast<unsigned>(height)
+                                          ? 0u
+                                          : std::min(n - skip, static_cast<unsigned>(height) - top);
+                column(x, static_cast<int>(top), static_cast<int>(top + rows));
+                continue;
+            }
+        }
         // Points side by side along a row (a line straight across) are each
         // a different pixel, blended once: the run is blended as a span.
         std::size_t j = run_end(p, i, x, y);
         const int from = std::max(x, 0), to = std::min(x + static_cast<int>(j - i), width);
         i = j;
         if (y < 0 || y >= height || from >= to) continue;
+        if (to - from == 1) { // a lone point: as a column one row long
+            column(from, y, y + 1);
+            continue;
+        }
         const blocks m = blocks_of(from, to);
         // Blocks nothing drew on yet hold the clear's colour once given it:
         // what the points make of it is known without reading them back (a
@@ -703,35 +897,8 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
         const auto row = static_cast<std::size_t>(y);
         const bool fresh = clear_known_ && (m & drawn_[row]) == 0;
         std::uint32_t* d = &px_[row * width + from];
-        if (c.a != 255 && fresh && !over_known) {
-            over_clear = cleared_;
-            fill_blend_scalar(&over_clear, 1, s, inva);
-            over_known = true;
-        }
+        if (fresh) know_over_clear();
         const std::uint32_t value = c.a == 255 ? s : over_clear;
-#if defined(__SSE2__)
-        if (fresh && to - from == 1) {
-            // A lone point in a block that does not hold the clear's colour
-            // yet (a line down the rows: the frame's sides, the prism's
-            // edges): the block's one line of memory is written whole, the
-            // point in it, in four stores: no read of the line, and none of
-            // the string stores' start-up for so few bytes.
-            const blocks held = held_colour_ == cleared_ ? held_[row] : 0u;
-            std::uint32_t* line = d - from % block;
-            if (!(held & m)) {
-                static_assert(block == 16);
-                alignas(16) std::uint32_t px[block];
-                std::fill(px, px + block, cleared_);
-                px[from % block] = value;
-                for (int k = 0; k < block; k += 4)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k),
-                                     _mm_load_si128(reinterpret_cast<const __m128i*>(px + k)));
-                drawn_[row] |= m;
-                held_[row] &= ~m;
-                continue;
-            }
-        }
-#endif
         if (fresh && to - from >= block) {
             // A line across blocks (the floor's, the frame's top and bottom):
             // the clear's colour goes only beside it, where the blocks at its
@@ -749,13 +916,10 @@ void canvas::points(std::span<const fpoint> p, rgba c) {
             continue;
         }
         mark_drawn_blocks(y, m);
-        if (c.a == 255 || fresh) {
+        if (c.a == 255 || fresh)
             std::fill(d, d + (to - from), value);
-        } else if (to - from == 1) { // a lone point (a line down the rows): no loop to set up
-            fill_blend_scalar(d, 1, s, inva);
-        } else {
+        else
             run.fill_blend(d, to - from, s, inva);
-        }
     }
 }
 
@@ -1102,7 +1266,8 @@ void canvas::geometry(std::span<const vertex> v, std::span<const int> indices, b
 }
 
 void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod,
-                  const std::int32_t* lit) {
+                  const std::int32_t* lit, const std::uint8_t* coverage) {
+    const int coverage_pitch = sw;
     // Clipped to the frame the way SDL clips a blit.
     int sx = 0, sy = 0;
     if (dx < 0) {
@@ -1131,7 +1296,11 @@ void canvas::blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int d
         const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(sy + row) * src_pitch + from;
         mark_drawn(dy + row, dx + (from - sx), dx + (to - sx));
         std::uint32_t* d = &px_[static_cast<std::size_t>(dy + row) * width + dx + (from - sx)];
-        if (tinted)
+        if (tinted && coverage)
+            run.blit_coverage(
+                d, coverage + static_cast<std::ptrdiff_t>(sy + row) * coverage_pitch + from,
+                to - from, m);
+        else if (tinted)
             run.blit_tinted(d, s, to - from, m);
         else
             run.blit_over(d, s, to - from);
@@ -1160,7 +1329,11 @@ void canvas::copy(const picture& pic, const rect& src, const frect& dst, double 
               dst.y + dst.h > 0))
             return;
         const bool whole = part.w == pic.w && part.h == pic.h;
-        blit(from, pic.w, dw, dh, dx, dy, mod, whole ? pic.lit : nullptr);
+        // The coverage is that of the part asked for: of no use if that was
+        // cut to the picture.
+        const bool as_asked = part.x == src.x && part.y == src.y && part.w == src.w;
+        blit(from, pic.w, dw, dh, dx, dy, mod, whole ? pic.lit : nullptr,
+             as_asked ? pic.coverage : nullptr);
         return;
     }
     std::uint64_t angle_bits = 0;

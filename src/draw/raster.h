@@ -41,6 +41,12 @@ struct picture {
     // them: a copy of the whole picture need look nowhere else, as a pixel
     // of alpha 0 changes nothing whatever the tint.
     const std::int32_t* lit = nullptr;
+    // Where known (null: not), for a picture whose pixels are all white with
+    // the coverage as alpha (0 where there is none: a font's atlas), the
+    // coverage of the part that is copied, a byte a pixel, the part's width
+    // to a row. Read in place of the pixels by a tinted copy of that very part,
+    // unturned: a quarter of the memory.
+    const std::uint8_t* coverage = nullptr;
 };
 
 // For each row of a w x h picture (w to a row), the first column whose alpha
@@ -136,8 +142,9 @@ class canvas final : public target {
 
   private:
     // `lit`: the source's lit columns (see picture), row 0 at `src`; or null.
+    // `coverage`: the source's coverage (see picture), `sw` to a row; or null.
     void blit(const std::uint32_t* src, int src_pitch, int sw, int sh, int dx, int dy, rgba mod,
-              const std::int32_t* lit = nullptr);
+              const std::int32_t* lit = nullptr, const std::uint8_t* coverage = nullptr);
     std::vector<std::uint32_t> own_; // empty while drawing elsewhere
     std::uint32_t* px_;
     // Since the last clear, while clear_known_: the colour it left, and for

@@ -185,6 +185,30 @@ TEST_P(RasterOracle, ClearAndPoints) {
         both([&](raster::target& t) { t.points(pts, c); });
     }
     expect_same("runs of points");
+    // Columns one under the other, as a line straight down makes them: off
+    // the top and the bottom, off both sides, at both ends of the rows and of
+    // a block, with -0.5 starting on row 0, one ending where a run along its
+    // last row starts, one going on down the next column, and one point long.
+    const struct {
+        float x, y;
+        int n;
+    } columns[] = {{5, -7, 20},    {6, 590, 30},   {-1, 10, 40}, {800, 10, 40},
+                   {0, 100, 50},   {799, 100, 50}, {15, 3, 9},   {16, 3, 9},
+                   {20, -0.5f, 4}, {300, 0, 600},  {301, 40, 1}, {-30, -5, 3}};
+    for (int round = 0; round < 4; ++round) {
+        std::vector<fpoint> pts;
+        for (const auto& col : columns)
+            for (int i = 0; i < col.n; ++i)
+                pts.push_back({col.x + static_cast<float>(round), col.y + static_cast<float>(i)});
+        for (int i = 0; i < 5; ++i) // a column turning into a run along its last row
+            pts.push_back(
+                {400.0f + static_cast<float>(i == 4), 200.0f + static_cast<float>(std::min(i, 3))});
+        for (int i = 0; i < 6; ++i) // down one column and on down the next
+            pts.push_back({500.0f + static_cast<float>(i / 3), 50.0f + static_cast<float>(i)});
+        const rgba c{byte(), byte(), byte(), round == 0 ? std::uint8_t{255} : alpha()};
+        both([&](raster::target& t) { t.points(pts, c); });
+    }
+    expect_same("columns of points");
 }
 
 TEST_P(RasterOracle, BoxesAcrossAndAroundTheEdges) {
@@ -444,8 +468,12 @@ TEST_P(RasterOracle, GlyphsOfBothFonts) {
                                 static_cast<float>(g.src.w), static_cast<float>(g.src.h)};
         const rgba mod =
             any(0, 3) == 0 ? rgba{255, 255, 255, 255} : rgba{byte(), byte(), byte(), alpha()};
+        // From the atlas's pixels, or from the glyph's coverage as text draws it.
+        raster::picture atlas = atlas_of(f);
+        if (any(0, 1) && g.coverage_at >= 0)
+            atlas.coverage = f.data->coverage.data() + g.coverage_at;
         both([&](raster::target& t) {
-            t.copy(atlas_of(f), {g.src.x, g.src.y, g.src.w, g.src.h}, dst, 0.0, {0, 0}, mod);
+            t.copy(atlas, {g.src.x, g.src.y, g.src.w, g.src.h}, dst, 0.0, {0, 0}, mod);
         });
     }
     expect_same("glyphs");
@@ -477,6 +505,35 @@ TEST_P(RasterOracle, TintedRowsOfEveryLengthAndOffset) {
             both([&](raster::target& t) { t.copy(pic, part, dst, 0.0, {0, 0}, mod); });
         }
     expect_same("tinted rows");
+    // The same from a glyph's coverage: white pixels, the coverage as alpha,
+    // in stretches with none, the coverage of each part read in their place.
+    std::vector<std::uint32_t> white(px.size());
+    for (std::size_t i = 0; i < white.size();) {
+        const int stretch = any(1, 12);
+        const bool lit = any(0, 2) != 0;
+        for (int k = 0; k < stretch && i < white.size(); ++k, ++i)
+            white[i] = lit ? static_cast<std::uint32_t>(any(1, 255)) << 24 | 0xffffffu : 0u;
+    }
+    raster::picture glyph{white.data(), w, h};
+    for (int n = 1; n <= 40; ++n)
+        for (int offset = 0; offset < 8; ++offset) {
+            const rgba mod{byte(), byte(), byte(), any(0, 1) ? alpha() : std::uint8_t{255}};
+            const raster::rect part{any(0, w - n), any(0, h - 4), n, 4};
+            std::vector<std::uint8_t> coverage;
+            for (int y = part.y; y < part.y + part.h; ++y)
+                for (int x = part.x; x < part.x + part.w; ++x)
+                    coverage.push_back(static_cast<std::uint8_t>(white[y * w + x] >> 24));
+            glyph.coverage = coverage.data();
+            // Across the screen's left and right edges too, where only part
+            // of each row is drawn.
+            const float x = offset == 7   ? static_cast<float>(-n / 2)
+                            : offset == 6 ? static_cast<float>(800 - n / 2)
+                                          : static_cast<float>(16 * offset + 8 * (n % 2) + offset);
+            const raster::frect dst{x, static_cast<float>(5 * n + 300), static_cast<float>(n),
+                                    4.0f};
+            both([&](raster::target& t) { t.copy(glyph, part, dst, 0.0, {0, 0}, mod); });
+        }
+    expect_same("tinted rows from a coverage");
 }
 
 // A clear writes its colour only where something is then drawn, and a blended
@@ -512,6 +569,12 @@ TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
     const std::vector<fpoint> ends = {{0, 0},    {799, 0},   {15, 5},    {16, 5},    {31, 5},
                                       {32, 5},   {783, 300}, {784, 300}, {799, 599}, {0, 599},
                                       {400, 17}, {399, 17},  {5, 300}};
+    auto down = [](int x, int y, int n) {
+        std::vector<fpoint> p;
+        for (int i = 0; i < n; ++i)
+            p.push_back({static_cast<float>(x), static_cast<float>(y + i)});
+        return p;
+    };
     std::vector<fpoint> every_block;
     for (int y = 0; y < raster::height; ++y)
         for (int x = 0; x < raster::width; x += 16)
@@ -527,6 +590,13 @@ TEST_P(RasterOracle, BoxesOverAClearedFrameAndTheDrawingBeforeAndAfter) {
         {"points at the rows' ends, the veil, points again",
          {0, 0, 0, 255},
          {dots(ends, {255, 255, 255, 255}), box(0, 0, 800, 600, veil), dots(ends, other)}},
+        {"columns down the rows over blocks nothing drew on, through points drawn before, "
+         "then the veil and columns again",
+         {0, 0, 0, 255},
+         {dots(ends, other), dots(down(0, -3, 610), {255, 255, 255, 255}),
+          dots(down(5, 290, 20), other), box(0, 0, 800, 600, veil),
+          dots(down(799, 0, 600), {255, 255, 255, 51}), dots(down(400, 10, 300), other),
+          dots(down(400, 5, 20), veil)}},
         {"a point in every block, then the veil",
          {9, 9, 9, 255},
          {dots(every_block, other), box(0, 0, 800, 600, veil)}},
