@@ -1,5 +1,6 @@
 // The page's replacements for Emscripten's SSE2 intrinsics (src/web/sse2_on_wasm.h)
-// against what SSE2 itself gives, run by tests/web/run.sh in node. Every
+// against what SSE2 itself gives, run by tests/web/run.sh in node (built with
+// the page: a WebAssembly program, not one of the desktop's tests). Every
 // case differs from at least one easier answer: WebAssembly's saturating
 // conversion alone (the largest int above the range, 0 for not a number), or
 // a rounding instead of a truncation.
