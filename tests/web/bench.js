@@ -112,7 +112,9 @@ async function main() {
   console.log(`play frames, mean, median of ${pairs} runs each: the page ${mp.toFixed(0)} us, ` +
               `the desktop ${md.toFixed(0)} us, ${(mp / md).toFixed(2)} x (goal <= 1.3 x); ` +
               `the pairs' own ratios ${ratios.map((r) => r.toFixed(2)).join(' ')}, ` +
-              `median ${median(ratios).toFixed(2)} x; load average ${load()} at the end` +
+              `median ${median(ratios).toFixed(2)} x; the least of each side's means (the run the ` +
+              `load disturbed least) ${Math.min(...pagePlay)} and ${Math.min(...desktopPlay)} us, ` +
+              `${(Math.min(...pagePlay) / Math.min(...desktopPlay)).toFixed(2)} x; load average ${load()} at the end` +
               (asides.length ? `; set aside, the page's hand-over and turn: ${median(asides).toFixed(0)} us ` +
                                `in each frame it shows` : ''));
 
