@@ -8,6 +8,10 @@
 #include "shell/view.h"
 #include "world/state.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace shell {
 
 void start_game() {
@@ -68,6 +72,36 @@ void pause_play() {
 
 } // namespace
 
+// The parts of a play frame that can never wait: no key is waited for and no
+// frame presented in them. (The ships' and the shots' passes can end the game,
+// and the game-over screen waits for a key.) The page waits through Asyncify,
+// which puts a check after each call in every function that might be on the
+// stack during a wait, and takes any call through a pointer (a destructor, the
+// C library's printing) to lead to one. These functions are left out of it by
+// name (web/CMakeLists.txt): inlined into play_frame, their hundreds of
+// updates and draws would each pay the checks. The page exports them, which
+// keeps them whole: the optimiser that runs on the linked program knows
+// nothing of noinline, and puts a function with one caller into its caller.
+#ifdef __EMSCRIPTEN__
+#define VOLTRANE_KEPT_APART [[gnu::noinline]] EMSCRIPTEN_KEEPALIVE
+#else
+#define VOLTRANE_KEPT_APART
+#endif
+namespace never_waits {
+
+VOLTRANE_KEPT_APART void particles() {
+    particle_list.pass([](const std::shared_ptr<particle>& p) { p->update(); });
+}
+
+VOLTRANE_KEPT_APART void glyphs_debris_radar_and_hud() {
+    glyph_list.pass([](const std::shared_ptr<glyph>& g) { g->update(); });
+    chunk_list.pass([](const std::shared_ptr<chunk>& c) { c->update(); });
+    draw_radar();
+    draw_hud();
+}
+
+} // namespace never_waits
+
 void play_frame() {
     keys::set_in_play(true);
     draw::clear();
@@ -78,13 +112,10 @@ void play_frame() {
     draw_grid_and_border();
     // Each update both advances and draws its object, so the order of the
     // passes is the order of the layers on screen.
-    particle_list.pass([](const std::shared_ptr<particle>& p) { p->update(); });
+    never_waits::particles();
     player_list.pass([](const std::shared_ptr<player>& s) { s->update(); });
     bullet_list.pass([](const std::shared_ptr<bullet>& b) { b->update(); });
-    glyph_list.pass([](const std::shared_ptr<glyph>& g) { g->update(); });
-    chunk_list.pass([](const std::shared_ptr<chunk>& c) { c->update(); });
-    draw_radar();
-    draw_hud();
+    never_waits::glyphs_debris_radar_and_hud();
     // A pause asked for during the frame begins once it is finished: the
     // frame is kept before it is shown, while its pixels are sure to be there.
     const bool pause = game::mode == game::mode_play && keys::pause_requested();

@@ -40,6 +40,8 @@ done
 "$tool" "$work/title.vrec" > "$work/expected/title.txt"
 
 status=0
+# The page's own versions of SSE2 intrinsics, built with the page.
+node build/web-build/voltrane-sse2-check.js || status=1
 node tests/web/run.js build/web tests/replay "$work/expected" "$work/out" || status=1
 
 # The games the browser recorded, by keys and by touch, played back on the desktop.
