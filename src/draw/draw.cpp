@@ -224,6 +224,10 @@ float* set_color_later(rgb (*rule)(const float* args)) {
     st.later.rule = rule;
     return st.later.args;
 }
+
+bool shortcuts_on() {
+    return shortcuts;
+}
 } // namespace internal
 
 void set_shortcuts(bool on) {

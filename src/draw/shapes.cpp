@@ -5,7 +5,11 @@
 #include "draw/internal.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 float plus(float base, double offset) {
@@ -36,19 +40,69 @@ corner corner_of(const ngon& p, int i) {
     return {plus(p.x, at.c * p.radius), plus(p.y, at.s * p.radius)};
 }
 
+// How far a side's heading lies from the light, as a share of a half turn:
+// 0 with the light, 1 against it. `dx` and `dy` run from the polygon's centre
+// to the side's midpoint (each the exact difference of two floats).
+float light_share(double dx, double dy, int light_direction) {
+    // The heading from the side back to the centre: its outward direction
+    // turned round. The side takes the second colour when that heading runs
+    // against the light, the first when it runs with it.
+    const float angle = std::fabs(heading_against(dx, dy));
+    float d = std::fabs(angle - static_cast<float>(light_direction));
+    while (d > 180)
+        d = std::fabs(360 - d);
+    return d / 180;
+}
+
+// The share is a function of dx, dy and the light alone, and its arc tangent
+// is most of what a side costs. The same few differences come back again and
+// again (a glyph's corners are whole degrees from its whole-number centre,
+// so two glyphs turned alike in the same stretch of the arena have sides
+// alike to the bit), and the last answers are kept, each under the bits of
+// its three arguments: a kept answer is the very float worked out the first
+// time. Compared as bits, so that -0 and +0 (whose arc tangents differ) are
+// not taken for each other, nor a NaN missed.
+class share_memo {
+  public:
+    float share(double dx, double dy, int light_direction) {
+        const float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
+        // Kept as floats, where that loses nothing (every side of a polygon
+        // away from the arena's corner): half the memory.
+        if (!draw::internal::shortcuts_on() || static_cast<double>(fx) != dx ||
+            static_cast<double>(fy) != dy)
+            return light_share(dx, dy, light_direction);
+        const std::uint32_t bx = std::bit_cast<std::uint32_t>(fx);
+        const std::uint32_t by = std::bit_cast<std::uint32_t>(fy);
+        const std::uint32_t bl = static_cast<std::uint32_t>(light_direction);
+        // Their low bits are mostly zeros: the index is taken from the top of
+        // a product that every bit of the key reaches.
+        const std::uint64_t key = (std::uint64_t{bx} << 32 | by) ^ (std::uint64_t{bl} << 16);
+        entry& e = kept_[(key * 0x9e3779b97f4a7c15u) >> (64 - index_bits)];
+        if (e.used && e.x == bx && e.y == by && e.light == bl) return e.share;
+        e = {bx, by, bl, light_share(dx, dy, light_direction), true};
+        return e.share;
+    }
+
+  private:
+    struct entry {
+        std::uint32_t x = 0, y = 0, light = 0;
+        float share = 0;
+        bool used = false;
+    };
+    static constexpr int index_bits = 12;
+    std::array<entry, std::size_t{1} << index_bits> kept_{};
+};
+
+share_memo kept_shares;
+
 // The side from one corner to the next: where it lies and the colour it takes.
 side side_between(const ngon& p, corner from, corner to) {
     const float x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
     const float midx = (x1 + x2) / 2;
     const float midy = (y1 + y2) / 2;
-    // The heading from the side back to the centre: its outward direction
-    // turned round. The side takes the second colour when that heading runs
-    // against the light, the first when it runs with it.
-    const float angle = std::fabs(point_direction(midx, midy, p.x, p.y));
-    float d = std::fabs(angle - static_cast<float>(p.light_direction));
-    while (d > 180)
-        d = std::fabs(360 - d);
-    const float multiplier = d / 180;
+    // The differences point_direction(midx, midy, p.x, p.y) would take.
+    const float multiplier = kept_shares.share(static_cast<double>(midx) - p.x,
+                                               static_cast<double>(midy) - p.y, p.light_direction);
     // The blend is worked out in double and only then cut to a whole number:
     // rounding the product to a float first would turn 15 - 15 * 0.8 into
     // exactly 3 and brighten a side that sits a hair under it.
