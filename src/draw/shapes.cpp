@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace {
 float plus(float base, double offset) {
@@ -20,11 +21,6 @@ float plus(float base, double offset) {
 struct ngon {
     float x, y, sidecount, radius, rotation, r1, g1, b1, r2, g2, b2;
     int light_direction;
-};
-
-struct side {
-    float corners[6]; // its two outer corners and the centre
-    draw::rgb color;
 };
 
 struct corner {
@@ -95,8 +91,8 @@ class share_memo {
 
 share_memo kept_shares;
 
-// The side from one corner to the next: where it lies and the colour it takes.
-side side_between(const ngon& p, corner from, corner to) {
+// The colour of the side from one corner to the next.
+draw::rgb colour_between(const ngon& p, corner from, corner to) {
     const float x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
     const float midx = (x1 + x2) / 2;
     const float midy = (y1 + y2) / 2;
@@ -109,21 +105,20 @@ side side_between(const ngon& p, corner from, corner to) {
     const float rdif = p.r1 - p.r2;
     const float gdif = p.g1 - p.g2;
     const float bdif = p.b1 - p.b2;
-    return {{x1, y1, x2, y2, p.x, p.y},
-            {static_cast<int>(p.r2 + static_cast<double>(rdif) * multiplier),
-             static_cast<int>(p.g2 + static_cast<double>(gdif) * multiplier),
-             static_cast<int>(p.b2 + static_cast<double>(bdif) * multiplier)}};
+    return {static_cast<int>(p.r2 + static_cast<double>(rdif) * multiplier),
+            static_cast<int>(p.g2 + static_cast<double>(gdif) * multiplier),
+            static_cast<int>(p.b2 + static_cast<double>(bdif) * multiplier)};
 }
 
-side side_of(const ngon& p, int i) {
-    return side_between(p, corner_of(p, i), corner_of(p, i + 1));
+draw::rgb colour_of(const ngon& p, int i) {
+    return colour_between(p, corner_of(p, i), corner_of(p, i + 1));
 }
 
 // The colour of the last side, from parameters written by colour_later().
 draw::rgb last_side_color(const float* args) {
     const ngon p{args[0], args[1], args[2], args[3], args[4],  args[5],
                  args[6], args[7], args[8], args[9], args[10], static_cast<int>(args[11])};
-    return side_of(p, static_cast<int>(p.sidecount - 1)).color;
+    return colour_of(p, static_cast<int>(p.sidecount - 1));
 }
 
 // Leaves the last side's colour to be worked out when it is used.
@@ -146,13 +141,25 @@ void drawngon(float x, float y, float sidecount, float radius, float rotation, f
         colour_later(p);
         return;
     }
+    // The sides go to the drawing layer a run at a time, each run with the
+    // corner it ends on, which begins the next.
+    constexpr int run = 16;
+    float rim[2 * run + 2];
+    draw::rgb colours[run];
     corner from = corner_of(p, 0);
-    for (int i = 0; i <= n; ++i) {
-        const corner to = corner_of(p, i + 1);
-        const side s = side_between(p, from, to);
-        from = to;
-        draw::set_color(s.color.r, s.color.g, s.color.b);
-        draw::polygon(s.corners);
+    for (int i = 0; i <= n;) {
+        rim[0] = from.x;
+        rim[1] = from.y;
+        int k = 0;
+        for (; k < run && i <= n; ++k, ++i) {
+            const corner to = corner_of(p, i + 1);
+            colours[k] = colour_between(p, from, to);
+            rim[2 * k + 2] = to.x;
+            rim[2 * k + 3] = to.y;
+            from = to;
+        }
+        draw::fan(std::span(rim, static_cast<std::size_t>(2 * k + 2)), x, y,
+                  std::span(colours, static_cast<std::size_t>(k)));
     }
 }
 
