@@ -128,19 +128,8 @@ void colour_later(const ngon& p) {
                             p.r2,       p.g2, p.b2,        static_cast<float>(p.light_direction)};
     std::copy(std::begin(args), std::end(args), draw::internal::set_color_later(last_side_color));
 }
-} // namespace
-
-void drawngon(float x, float y, float sidecount, float radius, float rotation, float r1, float g1,
-              float b1, float r2, float g2, float b2, int light_direction) {
-    const ngon p{x, y, sidecount, radius, rotation, r1, g1, b1, r2, g2, b2, light_direction};
-    const int n = static_cast<int>(sidecount - 1);
-    if (n >= 0 && !draw::might_show(x, y, radius)) {
-        // Off screen, all that is left behind is the last side's colour, for
-        // whatever is drawn next; most often nothing is, before the next
-        // set_color, and the sides need not be worked out at all.
-        colour_later(p);
-        return;
-    }
+// The sides of a polygon that may show, from the first to side n.
+__attribute__((noinline)) void draw_sides(const ngon& p, int n) {
     // The sides go to the drawing layer a run at a time, each run with the
     // corner it ends on, which begins the next.
     constexpr int run = 16;
@@ -158,9 +147,26 @@ void drawngon(float x, float y, float sidecount, float radius, float rotation, f
             rim[2 * k + 3] = to.y;
             from = to;
         }
-        draw::fan(std::span(rim, static_cast<std::size_t>(2 * k + 2)), x, y,
+        draw::fan(std::span(rim, static_cast<std::size_t>(2 * k + 2)), p.x, p.y,
                   std::span(colours, static_cast<std::size_t>(k)));
     }
+}
+} // namespace
+
+void drawngon(float x, float y, float sidecount, float radius, float rotation, float r1, float g1,
+              float b1, float r2, float g2, float b2, int light_direction) {
+    const ngon p{x, y, sidecount, radius, rotation, r1, g1, b1, r2, g2, b2, light_direction};
+    const int n = static_cast<int>(sidecount - 1);
+    if (n >= 0 && !draw::might_show(x, y, radius)) {
+        // Off screen, all that is left behind is the last side's colour, for
+        // whatever is drawn next; most often nothing is, before the next
+        // set_color, and the sides need not be worked out at all. (Most
+        // glyphs come this way: the sides' work is a call of its own, and
+        // this path carries none of its set-up.)
+        colour_later(p);
+        return;
+    }
+    draw_sides(p, n);
 }
 
 void draw_prism(float x, float y, float sides, float xradius, float yradius, float height,
