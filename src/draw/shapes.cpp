@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace {
@@ -50,6 +50,13 @@ float light_share(double dx, double dy, int light_direction) {
     return d / 180;
 }
 
+// The bits of a float (std::memcpy: the page's C++ library has no std::bit_cast).
+std::uint32_t bits_of(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
 // The share is a function of dx, dy and the light alone, and its arc tangent
 // is most of what a side costs. The same few differences come back again and
 // again (a glyph's corners are whole degrees from its whole-number centre,
@@ -67,8 +74,7 @@ class share_memo {
         if (!draw::internal::shortcuts_on() || static_cast<double>(fx) != dx ||
             static_cast<double>(fy) != dy)
             return light_share(dx, dy, light_direction);
-        const std::uint32_t bx = std::bit_cast<std::uint32_t>(fx);
-        const std::uint32_t by = std::bit_cast<std::uint32_t>(fy);
+        const std::uint32_t bx = bits_of(fx), by = bits_of(fy);
         const std::uint32_t bl = static_cast<std::uint32_t>(light_direction);
         // Their low bits are mostly zeros: the index is taken from the top of
         // a product that every bit of the key reaches.
