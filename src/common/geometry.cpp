@@ -8,9 +8,11 @@
 #include <numbers>
 
 float point_direction(float x1, float y1, float x2, float y2) {
+    return heading_against(static_cast<double>(x1) - x2, static_cast<double>(y1) - y2);
+}
+
+float heading_against(double dx, double dy) {
     // The vector from the second point back to the first, reversed by adding 180.
-    const double dx = static_cast<double>(x1) - x2;
-    const double dy = static_cast<double>(y1) - y2;
     return static_cast<float>(trig::atan2(dy, dx) * 180.0 / std::numbers::pi + 180.0);
 }
 

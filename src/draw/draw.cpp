@@ -224,6 +224,10 @@ float* set_color_later(rgb (*rule)(const float* args)) {
     st.later.rule = rule;
     return st.later.args;
 }
+
+bool shortcuts_on() {
+    return shortcuts;
+}
 } // namespace internal
 
 void set_shortcuts(bool on) {
@@ -442,6 +446,49 @@ void polygon(std::span<const float> xy) {
     for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
         scratch.corners.push_back(m.at(0, 0, xy[i], xy[i + 1]));
     fill_fan();
+}
+
+void fan(std::span<const float> rim, float cx, float cy, std::span<const rgb> colours) {
+    if (rim.size() < 2 * colours.size() + 2) return;
+    if (!shortcuts || !out()) { // side by side, as the calls it stands for
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            set_color(colours[i].r, colours[i].g, colours[i].b);
+            const float corners[6] = {
+                rim[2 * i], rim[2 * i + 1], rim[2 * i + 2], rim[2 * i + 3], cx, cy};
+            polygon(corners);
+        }
+        return;
+    }
+    // A corner is put on the grid the same way whichever side it belongs to:
+    // each rim corner once, for the two sides that share it, and the centre
+    // once for them all.
+    const turn m(st.rotation);
+    const raster::fpoint centre = m.at(0, 0, cx, cy);
+    raster::fpoint from = m.at(0, 0, rim[0], rim[1]);
+    const std::uint8_t a = alpha_byte();
+    const bool opaque = a == 255;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const raster::fpoint to = m.at(0, 0, rim[2 * i + 2], rim[2 * i + 3]);
+        const raster::fpoint p[3] = {from, to, centre};
+        from = to;
+        const raster::rgba c{static_cast<std::uint8_t>(clamp_byte(colours[i].r)),
+                             static_cast<std::uint8_t>(clamp_byte(colours[i].g)),
+                             static_cast<std::uint8_t>(clamp_byte(colours[i].b)), a};
+        if (!box_on_screen(std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
+                           std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y})))
+            continue;
+        if (held.what != held_back::kind::shapes || held.opaque != opaque) flush_held();
+        held.what = held_back::kind::shapes;
+        held.opaque = opaque;
+        const int first = static_cast<int>(held.vertices.size());
+        for (const raster::fpoint& q : p)
+            held.vertices.push_back(raster::vertex{q, c});
+        for (int k = 0; k < 3; ++k)
+            held.indices.push_back(first + k);
+    }
+    if (colours.empty()) return;
+    const rgb& last = colours.back();
+    set_color(last.r, last.g, last.b);
 }
 
 void image(const ::image& img, float x, float y) {

@@ -83,6 +83,11 @@ void rect(float x, float y, float w, float h);
 void ellipse(float x, float y, float w, float h);
 // Flat list x1, y1, x2, y2, ...; fewer than 6 numbers or an odd count draws nothing.
 void polygon(std::span<const float> xy);
+// Triangles about one corner, each in its own colour (a shaded polygon's
+// sides): for each i, set_color(colours[i]) and polygon() of rim corner i,
+// rim corner i + 1 and the centre, in one call. `rim` holds colours.size() + 1
+// corners, x and y by turns; the last colour is left current.
+void fan(std::span<const float> rim, float cx, float cy, std::span<const rgb> colours);
 void image(const ::image& img, float x, float y);
 void text(std::string_view s, float x, float y);
 int text_width(std::string_view s);

@@ -30,6 +30,9 @@ struct later_color {
 };
 // Returns where the (up to 12) arguments go, written in place by the caller.
 float* set_color_later(rgb (*rule)(const float* args));
+// Whether the shortcuts are on (set_shortcuts): work kept from earlier
+// drawings is used only then, so that turning them off shows it changes nothing.
+bool shortcuts_on();
 } // namespace draw::internal
 
 struct image_data {

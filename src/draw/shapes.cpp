@@ -5,7 +5,12 @@
 #include "draw/internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
 
 namespace {
 float plus(float base, double offset) {
@@ -16,11 +21,6 @@ float plus(float base, double offset) {
 struct ngon {
     float x, y, sidecount, radius, rotation, r1, g1, b1, r2, g2, b2;
     int light_direction;
-};
-
-struct side {
-    float corners[6]; // its two outer corners and the centre
-    draw::rgb color;
 };
 
 struct corner {
@@ -36,40 +36,95 @@ corner corner_of(const ngon& p, int i) {
     return {plus(p.x, at.c * p.radius), plus(p.y, at.s * p.radius)};
 }
 
-// The side from one corner to the next: where it lies and the colour it takes.
-side side_between(const ngon& p, corner from, corner to) {
-    const float x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
-    const float midx = (x1 + x2) / 2;
-    const float midy = (y1 + y2) / 2;
+// How far a side's heading lies from the light, as a share of a half turn:
+// 0 with the light, 1 against it. `dx` and `dy` run from the polygon's centre
+// to the side's midpoint (each the exact difference of two floats).
+float light_share(double dx, double dy, int light_direction) {
     // The heading from the side back to the centre: its outward direction
     // turned round. The side takes the second colour when that heading runs
     // against the light, the first when it runs with it.
-    const float angle = std::fabs(point_direction(midx, midy, p.x, p.y));
-    float d = std::fabs(angle - static_cast<float>(p.light_direction));
+    const float angle = std::fabs(heading_against(dx, dy));
+    float d = std::fabs(angle - static_cast<float>(light_direction));
     while (d > 180)
         d = std::fabs(360 - d);
-    const float multiplier = d / 180;
+    return d / 180;
+}
+
+// The bits of a float (std::memcpy: the page's C++ library has no std::bit_cast).
+std::uint32_t bits_of(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// The share is a function of dx, dy and the light alone, and its arc tangent
+// is most of what a side costs. The same few differences come back again and
+// again (a glyph's corners are whole degrees from its whole-number centre,
+// so two glyphs turned alike in the same stretch of the arena have sides
+// alike to the bit), and the last answers are kept, each under the bits of
+// its three arguments: a kept answer is the very float worked out the first
+// time. Compared as bits, so that -0 and +0 (whose arc tangents differ) are
+// not taken for each other, nor a NaN missed.
+class share_memo {
+  public:
+    float share(double dx, double dy, int light_direction) {
+        const float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
+        // Kept as floats, where that loses nothing (every side of a polygon
+        // away from the arena's corner): half the memory.
+        if (!draw::internal::shortcuts_on() || static_cast<double>(fx) != dx ||
+            static_cast<double>(fy) != dy)
+            return light_share(dx, dy, light_direction);
+        const std::uint32_t bx = bits_of(fx), by = bits_of(fy);
+        const std::uint32_t bl = static_cast<std::uint32_t>(light_direction);
+        // Their low bits are mostly zeros: the index is taken from the top of
+        // a product that every bit of the key reaches.
+        const std::uint64_t key = (std::uint64_t{bx} << 32 | by) ^ (std::uint64_t{bl} << 16);
+        entry& e = kept_[(key * 0x9e3779b97f4a7c15u) >> (64 - index_bits)];
+        if (e.used && e.x == bx && e.y == by && e.light == bl) return e.share;
+        e = {bx, by, bl, light_share(dx, dy, light_direction), true};
+        return e.share;
+    }
+
+  private:
+    struct entry {
+        std::uint32_t x = 0, y = 0, light = 0;
+        float share = 0;
+        bool used = false;
+    };
+    static constexpr int index_bits = 12;
+    std::array<entry, std::size_t{1} << index_bits> kept_{};
+};
+
+share_memo kept_shares;
+
+// The colour of the side from one corner to the next.
+draw::rgb colour_between(const ngon& p, corner from, corner to) {
+    const float x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
+    const float midx = (x1 + x2) / 2;
+    const float midy = (y1 + y2) / 2;
+    // The differences point_direction(midx, midy, p.x, p.y) would take.
+    const float multiplier = kept_shares.share(static_cast<double>(midx) - p.x,
+                                               static_cast<double>(midy) - p.y, p.light_direction);
     // The blend is worked out in double and only then cut to a whole number:
     // rounding the product to a float first would turn 15 - 15 * 0.8 into
     // exactly 3 and brighten a side that sits a hair under it.
     const float rdif = p.r1 - p.r2;
     const float gdif = p.g1 - p.g2;
     const float bdif = p.b1 - p.b2;
-    return {{x1, y1, x2, y2, p.x, p.y},
-            {static_cast<int>(p.r2 + static_cast<double>(rdif) * multiplier),
-             static_cast<int>(p.g2 + static_cast<double>(gdif) * multiplier),
-             static_cast<int>(p.b2 + static_cast<double>(bdif) * multiplier)}};
+    return {static_cast<int>(p.r2 + static_cast<double>(rdif) * multiplier),
+            static_cast<int>(p.g2 + static_cast<double>(gdif) * multiplier),
+            static_cast<int>(p.b2 + static_cast<double>(bdif) * multiplier)};
 }
 
-side side_of(const ngon& p, int i) {
-    return side_between(p, corner_of(p, i), corner_of(p, i + 1));
+draw::rgb colour_of(const ngon& p, int i) {
+    return colour_between(p, corner_of(p, i), corner_of(p, i + 1));
 }
 
 // The colour of the last side, from parameters written by colour_later().
 draw::rgb last_side_color(const float* args) {
     const ngon p{args[0], args[1], args[2], args[3], args[4],  args[5],
                  args[6], args[7], args[8], args[9], args[10], static_cast<int>(args[11])};
-    return side_of(p, static_cast<int>(p.sidecount - 1)).color;
+    return colour_of(p, static_cast<int>(p.sidecount - 1));
 }
 
 // Leaves the last side's colour to be worked out when it is used.
@@ -78,6 +133,29 @@ void colour_later(const ngon& p) {
                             p.rotation, p.r1, p.g1,        p.b1,
                             p.r2,       p.g2, p.b2,        static_cast<float>(p.light_direction)};
     std::copy(std::begin(args), std::end(args), draw::internal::set_color_later(last_side_color));
+}
+// The sides of a polygon that may show, from the first to side n.
+__attribute__((noinline)) void draw_sides(const ngon& p, int n) {
+    // The sides go to the drawing layer a run at a time, each run with the
+    // corner it ends on, which begins the next.
+    constexpr int run = 16;
+    float rim[2 * run + 2];
+    draw::rgb colours[run];
+    corner from = corner_of(p, 0);
+    for (int i = 0; i <= n;) {
+        rim[0] = from.x;
+        rim[1] = from.y;
+        int k = 0;
+        for (; k < run && i <= n; ++k, ++i) {
+            const corner to = corner_of(p, i + 1);
+            colours[k] = colour_between(p, from, to);
+            rim[2 * k + 2] = to.x;
+            rim[2 * k + 3] = to.y;
+            from = to;
+        }
+        draw::fan(std::span(rim, static_cast<std::size_t>(2 * k + 2)), p.x, p.y,
+                  std::span(colours, static_cast<std::size_t>(k)));
+    }
 }
 } // namespace
 
@@ -88,18 +166,13 @@ void drawngon(float x, float y, float sidecount, float radius, float rotation, f
     if (n >= 0 && !draw::might_show(x, y, radius)) {
         // Off screen, all that is left behind is the last side's colour, for
         // whatever is drawn next; most often nothing is, before the next
-        // set_color, and the sides need not be worked out at all.
+        // set_color, and the sides need not be worked out at all. (Most
+        // glyphs come this way: the sides' work is a call of its own, and
+        // this path carries none of its set-up.)
         colour_later(p);
         return;
     }
-    corner from = corner_of(p, 0);
-    for (int i = 0; i <= n; ++i) {
-        const corner to = corner_of(p, i + 1);
-        const side s = side_between(p, from, to);
-        from = to;
-        draw::set_color(s.color.r, s.color.g, s.color.b);
-        draw::polygon(s.corners);
-    }
+    draw_sides(p, n);
 }
 
 void draw_prism(float x, float y, float sides, float xradius, float yradius, float height,

@@ -23,6 +23,9 @@ struct glyph_filing {
 };
 
 struct glyph {
+    // Thousands of them, walked every frame (see objects::side_by_side).
+    static constexpr bool side_by_side = true;
+
     float x = 0;
     float y = 0;
     float rotation = 0;

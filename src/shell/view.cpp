@@ -82,10 +82,11 @@ void draw_radar() {
     draw::set_alpha(1);
     setHSV(green_hue, 0.8f, 250);
     static std::vector<float> dots; // kept from frame to frame: no allocation
-    dots.clear();
-    glyph_list.for_each([](const std::shared_ptr<glyph>& g) {
-        dots.push_back(radar_x(g->x));
-        dots.push_back(radar_y(g->y));
+    dots.resize(2 * glyph_list.size());
+    float* at = dots.data();
+    glyph_list.for_each([&at](const std::shared_ptr<glyph>& g) {
+        *at++ = radar_x(g->x);
+        *at++ = radar_y(g->y);
     });
     draw::points(dots);
 }

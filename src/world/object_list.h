@@ -26,6 +26,7 @@
 #include <concepts>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,81 @@ concept notes_entry = requires(const T& t) {
     { t.list_entry() } -> std::same_as<const void*&>;
 };
 
+// A type whose objects are many and are all walked every frame (the glyphs,
+// thousands of them, passed over by their update and again by the radar) has
+// them made side by side in memory, with their list entries side by side
+// too: a walk over them reads memory in the order it lies instead of a line
+// of its own for each object, wherever it was made among everything else.
+template <class T>
+concept side_by_side = T::side_by_side;
+
 namespace detail {
+// Blocks of one size and alignment, handed out from runs of them made 256
+// at a time and taken back to be handed out again, the last one given back
+// first. Never destroyed: objects can still be let go after static
+// destruction has begun (a list emptied at exit), and the runs are kept for
+// the life of the program (as the objects come back for each new game).
+template <std::size_t Size, std::size_t Align> class blocks {
+  public:
+    static blocks& of_this_size() {
+        static blocks& b = *new blocks;
+        return b;
+    }
+    void* take() {
+        if (!free_) refill();
+        free_block* b = free_;
+        free_ = b->next;
+        return b;
+    }
+    void give_back(void* p) {
+        auto* b = static_cast<free_block*>(p);
+        b->next = free_;
+        free_ = b;
+    }
+
+  private:
+    union free_block {
+        free_block* next;
+        alignas(Align) unsigned char bytes[Size];
+    };
+    static constexpr std::size_t run = 256;
+    void refill() {
+        auto* r = static_cast<free_block*>(
+            ::operator new (run * sizeof(free_block), std::align_val_t{alignof(free_block)}));
+        // Linked so that the run is handed out from its start.
+        for (std::size_t i = run; i-- > 0;) {
+            r[i].next = free_;
+            free_ = &r[i];
+        }
+    }
+    free_block* free_ = nullptr;
+};
+
+// The allocator that makes side_by_side objects (and their list entries) from
+// blocks: what allocate_shared needs of it, one object at a time.
+template <class U> struct block_allocator {
+    using value_type = U;
+    block_allocator() = default;
+    template <class V> block_allocator(const block_allocator<V>&) {}
+    U* allocate(std::size_t n) {
+        if (n != 1) return std::allocator<U>{}.allocate(n);
+        return static_cast<U*>(blocks<sizeof(U), alignof(U)>::of_this_size().take());
+    }
+    void deallocate(U* p, std::size_t n) {
+        if (n != 1) return std::allocator<U>{}.deallocate(p, n);
+        blocks<sizeof(U), alignof(U)>::of_this_size().give_back(p);
+    }
+    template <class V> bool operator==(const block_allocator<V>&) const { return true; }
+};
+
+// Made with make_shared, or side by side (see side_by_side).
+template <class T, class U, class... Args> std::shared_ptr<U> make_for(Args&&... args) {
+    if constexpr (side_by_side<T>)
+        return std::allocate_shared<U>(block_allocator<U>{}, std::forward<Args>(args)...);
+    else
+        return std::make_shared<U>(std::forward<Args>(args)...);
+}
+
 // Objects alive right now, per type and over every type.
 template <class T> inline std::size_t live_of_type = 0;
 inline std::size_t live_total = 0;
@@ -72,7 +147,7 @@ template <class T> struct counted final : T {
 
 // Makes a game object.
 template <class T, class... Args> std::shared_ptr<T> make(Args&&... args) {
-    return std::make_shared<detail::counted<T>>(std::forward<Args>(args)...);
+    return detail::make_for<T, detail::counted<T>>(std::forward<Args>(args)...);
 }
 
 // Objects made by make() and not yet freed: of one type, and over every type.
@@ -104,7 +179,7 @@ template <class T> class object_list {
 
     // Appends at the end: lists keep creation order.
     void append(ptr value) {
-        auto n = std::make_shared<node>();
+        auto n = detail::make_for<T, node>();
         n->value = std::move(value);
         n->list = this;
         if constexpr (notes_entry<T>) n->value->list_entry() = n.get();

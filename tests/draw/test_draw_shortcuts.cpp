@@ -235,6 +235,59 @@ TEST_P(DrawShortcuts, AShapeSaidNotToShowLightsNoPixel) {
     EXPECT_GT(skipped, 100); // the test looked at places that are skipped
 }
 
+// A side's shading is kept from one drawing to the next (with the shortcuts
+// on) under the exact differences its heading is worked out from: polygons of
+// every side count the game could use, across the whole arena at whole and
+// fractional positions (the corners' rounding changes with the size of the
+// coordinates), at every whole degree and some between, lit from every
+// quarter and from just beside one, the light's own heading and its opposite
+// (where the share folds back). Each is drawn twice, the second time from
+// what the first one kept, and every side's colour must be its own.
+TEST_P(DrawShortcuts, ASidesKeptShadingIsTheOneItsOwnHeadingGives) {
+    const float arena[] = {0.5f, 3, 15.75f, 100, 511.5f, 777, 1023, 1024.25f, 2047, 2048, 2399};
+    const int lights[] = {90, 0, 270, -90, 180, 89, 91, 377};
+    const float radii[] = {16, 5.5f, 40};
+    int scene_number = 0;
+    for (int sides = 3; sides <= 8; ++sides)
+        for (const float radius : radii) {
+            const float cell = 2 * radius + 8;
+            const int across = static_cast<int>(800 / cell), down = static_cast<int>(600 / cell);
+            auto scene = [&] {
+                int k = 0;
+                for (int row = 0; row < down; ++row)
+                    for (int col = 0; col < across; ++col, ++k) {
+                        // Arena positions (and the fraction of each) by turns;
+                        // the origin brings each into its own cell of the screen.
+                        const float ax = arena[k % 11] + static_cast<float>(k % 3) * 0.125f;
+                        const float ay = arena[(k / 11 + k) % 11];
+                        draw::set_origin((static_cast<float>(col) + 0.5f) * cell - ax,
+                                         (static_cast<float>(row) + 0.5f) * cell - ay);
+                        const float rotation = k % 4 == 3 ? static_cast<float>(k) * 7.3f
+                                                          : static_cast<float>((k * 7) % 360);
+                        const int light = lights[k % 8];
+                        for (int twice = 0; twice < 2; ++twice)
+                            drawngon(ax, ay, static_cast<float>(sides), radius, rotation, 0, 0, 0,
+                                     15, 183, 36, light);
+                    }
+                draw::set_origin(0, 0);
+            };
+            expect_same(scene, "scene " + std::to_string(scene_number++) + ": " +
+                                   std::to_string(sides) + " sides, radius " +
+                                   std::to_string(radius));
+        }
+    // Sides whose headings lie exactly on the light, across it and on its
+    // opposite: a square unturned and turned by a whole quarter, and colours
+    // whose blend lands on a whole number there (15 - 15 * 0.5 is 7.5).
+    for (const float rotation : {0.0f, 45.0f, 90.0f, 270.0f})
+        for (const int light : {0, 90, 180, 270, 45})
+            expect_same(
+                [&] {
+                    for (int twice = 0; twice < 2; ++twice)
+                        drawngon(400, 300, 4, 100, rotation, 0, 0, 0, 15, 30, 255, light);
+                },
+                "square turned " + std::to_string(rotation) + ", light " + std::to_string(light));
+}
+
 // A shape skipped off screen leaves its last side's colour to whatever comes
 // next: the next shape, an image's tint, a point, or a query of the colour.
 TEST_P(DrawShortcuts, AShapeSkippedOffScreenLeavesItsColourToTheNextDrawing) {

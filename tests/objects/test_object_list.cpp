@@ -1,5 +1,7 @@
 #include "world/object_list.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -251,6 +253,92 @@ TEST(ObjectList, AnEntryNotedByItsObjectIsRemovedAsOneFoundBySearch) {
     b.clear();
     for (const auto& m : made)
         EXPECT_EQ(m->entry, nullptr) << m->id;
+}
+
+} // namespace
+
+namespace {
+
+// A type made side by side, as glyphs are.
+struct packed {
+    static constexpr bool side_by_side = true;
+    int id = 0;
+    std::string name; // something to free, and to see still whole
+};
+static_assert(objects::side_by_side<packed>);
+static_assert(!objects::side_by_side<thing>);
+using packed_list = object_list<packed>;
+
+std::shared_ptr<packed> add_packed(packed_list& l, int id) {
+    auto p = objects::make<packed>();
+    p->id = id;
+    p->name = "packed object number " + std::to_string(id); // longer than a short string
+    l.append(p);
+    return p;
+}
+
+std::vector<int> packed_ids(const packed_list& l) {
+    std::vector<int> out;
+    l.for_each([&](const std::shared_ptr<packed>& p) { out.push_back(p->id); });
+    return out;
+}
+
+// Made one after another they lie one after another, more of them than one
+// run of blocks holds; they live exactly as long as something refers to them
+// and keep their fields meanwhile; the list behaves as any other in a pass;
+// and the memory of those let go is what the next ones are made in.
+TEST(ObjectList, ObjectsMadeSideBySideLieInTheOrderMadeAndComeBackToBeMadeAgain) {
+    const std::size_t before = objects::live<packed>();
+    std::vector<const packed*> first;
+    {
+        packed_list l;
+        for (int i = 0; i < 600; ++i)
+            first.push_back(add_packed(l, i).get());
+        EXPECT_EQ(objects::live<packed>(), before + 600);
+        // The same step from each to the next within a run.
+        const auto step =
+            reinterpret_cast<std::uintptr_t>(first[1]) - reinterpret_cast<std::uintptr_t>(first[0]);
+        EXPECT_GE(step, sizeof(packed));
+        EXPECT_LT(step, 2 * sizeof(packed) + 64);
+        int apart = 0;
+        for (std::size_t i = 1; i < first.size(); ++i)
+            apart += reinterpret_cast<std::uintptr_t>(first[i]) -
+                         reinterpret_cast<std::uintptr_t>(first[i - 1]) !=
+                     step;
+        EXPECT_LE(apart, 3) << "600 objects in runs of 256";
+
+        // One kept from outside outlives its removal; one removed ahead of the
+        // pass is not visited; one appended during the pass is.
+        std::shared_ptr<packed> kept;
+        l.pass([&](const std::shared_ptr<packed>& p) {
+            if (p->id == 10) {
+                kept = p;
+                l.remove(p.get());
+            }
+            if (p->id == 11) l.remove(first[12]);
+            if (p->id == 599) first.push_back(add_packed(l, 600).get());
+            if (p->id % 2 == 1 && p->id > 20 && p->id < 600) l.remove(p.get());
+        });
+        const std::vector<int> ids = packed_ids(l);
+        EXPECT_EQ(ids.size(), 600u - 2 - 289);
+        EXPECT_EQ(ids.back(), 600);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 12), 0);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->name, "packed object number 10");
+        EXPECT_EQ(objects::live<packed>(), before + ids.size() + 1);
+        kept.reset();
+        EXPECT_EQ(objects::live<packed>(), before + ids.size());
+    }
+    EXPECT_EQ(objects::live<packed>(), before);
+
+    // Made again after the first were let go: in their memory, none elsewhere.
+    packed_list again;
+    std::vector<std::shared_ptr<packed>> made;
+    for (int i = 0; i < 600; ++i) {
+        made.push_back(add_packed(again, i));
+        EXPECT_NE(std::find(first.begin(), first.end(), made.back().get()), first.end()) << i;
+    }
+    EXPECT_EQ(made[123]->name, "packed object number 123");
 }
 
 } // namespace
