@@ -286,6 +286,20 @@ TEST_P(DrawShortcuts, ASidesKeptShadingIsTheOneItsOwnHeadingGives) {
                         drawngon(400, 300, 4, 100, rotation, 0, 0, 0, 15, 30, 255, light);
                 },
                 "square turned " + std::to_string(rotation) + ", light " + std::to_string(light));
+    // One pentagon, the same place in the arena and the same turn, so the
+    // same differences every time, lit from 360 directions far apart (whole
+    // turns of either sign added): lights that meet in one of the kept places
+    // must not be taken for each other.
+    expect_same(
+        [] {
+            for (int k = 0; k < 360; ++k) {
+                draw::set_origin(static_cast<float>(k % 24) * 33 + 16 - 1500.25f,
+                                 static_cast<float>(k / 24) * 40 + 20 - 733);
+                drawngon(1500.25f, 733, 5, 12, 17, 0, 0, 0, 15, 183, 36, k * 7919 - 1400000);
+            }
+            draw::set_origin(0, 0);
+        },
+        "a pentagon lit from 360 directions");
 }
 
 // A shape skipped off screen leaves its last side's colour to whatever comes
