@@ -287,9 +287,9 @@ TEST_P(DrawShortcuts, ASidesKeptShadingIsTheOneItsOwnHeadingGives) {
                 },
                 "square turned " + std::to_string(rotation) + ", light " + std::to_string(light));
     // One pentagon, the same place in the arena and the same turn, so the
-    // same differences every time, lit from 360 directions far apart (whole
-    // turns of either sign added): lights that meet in one of the kept places
-    // must not be taken for each other.
+    // same differences every time, lit from 360 light directions of either
+    // sign and far apart (many turns from one another): lights that meet in
+    // one of the kept places must not be taken for each other.
     expect_same(
         [] {
             for (int k = 0; k < 360; ++k) {
