@@ -158,24 +158,22 @@ std::vector<raster::fpoint>& points_in_current_color() {
     return held.points;
 }
 
-// Fills the convex outline in scratch.corners as a fan from its first corner.
-void fill_fan() {
-    const auto& corners = scratch.corners;
-    if (corners.size() < 3 || !out()) return;
-    if (shortcuts) {
-        float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
-        for (const raster::fpoint& p : corners) {
-            left = std::min(left, p.x);
-            right = std::max(right, p.x);
-            top = std::min(top, p.y);
-            bottom = std::max(bottom, p.y);
-        }
-        if (!box_on_screen(left, top, right, bottom)) return;
+// Whether a shape with these corners may light a pixel of the frame.
+// Inlined: on the glyphs' hot path, a call costs as much as the test.
+[[gnu::always_inline]] inline bool corners_on_screen(std::span<const raster::fpoint> corners) {
+    float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const raster::fpoint& p : corners) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
     }
-    const raster::rgba c = vertex_color();
-    // At full alpha, blending gives exactly the colour drawn; writing it
-    // straight is cheaper.
-    const bool opaque = shortcuts && c.a == 255;
+    return box_on_screen(left, top, right, bottom);
+}
+
+// Holds the fan of triangles about corners[0] in colour `c` back, with the
+// shapes held before it, for one draw.
+void hold_fan(std::span<const raster::fpoint> corners, raster::rgba c, bool opaque) {
     if (held.what != held_back::kind::shapes || held.opaque != opaque) flush_held();
     held.what = held_back::kind::shapes;
     held.opaque = opaque;
@@ -189,6 +187,17 @@ void fill_fan() {
         idx.push_back(first + i);
         idx.push_back(first + i + 1);
     }
+}
+
+// Fills the convex outline in scratch.corners as a fan from its first corner.
+void fill_fan() {
+    const auto& corners = scratch.corners;
+    if (corners.size() < 3 || !out()) return;
+    if (shortcuts && !corners_on_screen(corners)) return;
+    const raster::rgba c = vertex_color();
+    // At full alpha, blending gives exactly the colour drawn; writing it
+    // straight is cheaper.
+    hold_fan(corners, c, shortcuts && c.a == 255);
     if (!shortcuts) flush_held();
 }
 
@@ -465,30 +474,15 @@ void fan(std::span<const float> rim, float cx, float cy, std::span<const rgb> co
     const turn m(st.rotation);
     const raster::fpoint centre = m.at(0, 0, cx, cy);
     raster::fpoint from = m.at(0, 0, rim[0], rim[1]);
-    const std::uint8_t a = alpha_byte();
-    const bool opaque = a == 255;
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const raster::fpoint to = m.at(0, 0, rim[2 * i + 2], rim[2 * i + 3]);
-        const raster::fpoint p[3] = {from, to, centre};
+        const raster::fpoint side[3] = {from, to, centre};
         from = to;
-        const raster::rgba c{static_cast<std::uint8_t>(clamp_byte(colours[i].r)),
-                             static_cast<std::uint8_t>(clamp_byte(colours[i].g)),
-                             static_cast<std::uint8_t>(clamp_byte(colours[i].b)), a};
-        if (!box_on_screen(std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
-                           std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y})))
-            continue;
-        if (held.what != held_back::kind::shapes || held.opaque != opaque) flush_held();
-        held.what = held_back::kind::shapes;
-        held.opaque = opaque;
-        const int first = static_cast<int>(held.vertices.size());
-        for (const raster::fpoint& q : p)
-            held.vertices.push_back(raster::vertex{q, c});
-        for (int k = 0; k < 3; ++k)
-            held.indices.push_back(first + k);
+        set_color(colours[i].r, colours[i].g, colours[i].b);
+        if (!corners_on_screen(side)) continue;
+        const raster::rgba c = vertex_color();
+        hold_fan(side, c, c.a == 255);
     }
-    if (colours.empty()) return;
-    const rgb& last = colours.back();
-    set_color(last.r, last.g, last.b);
 }
 
 void image(const ::image& img, float x, float y) {
