@@ -323,6 +323,16 @@ TEST_P(DrawShortcuts, AShapeSkippedOffScreenLeavesItsColourToTheNextDrawing) {
                     use();
                 },
                 "user " + std::to_string(n) + ", rotation " + std::to_string(rotation));
+            // Across the left edge: the sides off the screen are skipped,
+            // the last of them among them at some turns, and the last
+            // side's colour is still the one left.
+            expect_same(
+                [&] {
+                    drawngon(-40, 300, 5, 60, rotation, 0, 0, 0, 15, 183, 36, 90);
+                    use();
+                },
+                "user " + std::to_string(n) + " after a polygon across the edge, rotation " +
+                    std::to_string(rotation));
         }
         ++n;
     }
